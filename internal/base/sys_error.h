@@ -1,0 +1,27 @@
+// The platform's error texts as users read them: "OP PATH: reason" for a
+// failed file operation, and the lower-case system reason for an errno value
+// ("permission denied", "no such file or directory", "is a directory").
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "internal/base/error.h"
+
+namespace folderbeacon::base {
+
+/// The system's description of `errnum`, starting with a lower-case letter.
+/// Independent of the process locale.
+std::string ErrnoText(int errnum);
+
+/// The error "OP PATH: reason" for a file operation that failed with `errnum`.
+Error PathError(std::string_view op, std::string_view path, int errnum);
+
+/// The short description of signal `signo` in lower case ("killed",
+/// "terminated", "segmentation fault"); "signal N" when it has none.
+std::string SignalText(int signo);
+
+/// True when `text` holds a NUL byte and so cannot be handed to the system.
+bool HasNul(std::string_view text);
+
+}  // namespace folderbeacon::base

@@ -1,0 +1,32 @@
+// Text helpers over byte strings that are UTF-8 by convention but never
+// validated: Unicode white space, simple case mappings, and the quoting of
+// texts in messages. Bytes that do not form valid UTF-8 are kept as they are
+// and never count as white space or letters.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace folderbeacon::base {
+
+/// True for the Unicode White_Space characters.
+bool IsSpace(char32_t c);
+
+/// `text` without Unicode white space at either end.
+std::string_view TrimSpace(std::string_view text);
+
+/// `text` with every character mapped by the Unicode simple lower-case
+/// mapping ("İ" becomes "i"); invalid bytes unchanged.
+std::string ToLower(std::string_view text);
+
+/// True when `a` and `b` are equal under Unicode simple case folding.
+bool EqualFold(std::string_view a, std::string_view b);
+
+/// `text` in double quotes, with backslash escapes for the double quote, the
+/// backslash, control bytes (\a \b \f \n \r \t \v, else \xNN), 0x7F and
+/// invalid UTF-8 (\xNN), and other non-printable characters (\uNNNN or
+/// \UNNNNNNNN). Printable: Unicode letters, marks, numbers, punctuation,
+/// symbols and the ASCII space.
+std::string Quote(std::string_view text);
+
+}  // namespace folderbeacon::base

@@ -1,0 +1,1 @@
+#include "internal/platform/linux/manager/manager.h"

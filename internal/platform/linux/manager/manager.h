@@ -1,0 +1,96 @@
+// The Linux Manager: reveals, installs and inspects through five desktop
+// tools (xdg-mime, gio, xdg-open, gdbus, dbus-send) looked up on PATH, and
+// plain file access under the home directory. Every command runs through the
+// `run` field and every lookup through `lookPath`, so tests swap both.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/base/error.h"
+#include "internal/platform/manager.h"
+
+namespace folderbeacon::platform::linux_manager {
+
+using base::Error;
+using base::Result;
+
+/// Runs command `name` with `args`; the value is everything it wrote to
+/// standard output and standard error, the error is none exactly on exit 0.
+using commandRunner =
+    std::function<Result<std::string>(const std::string& name, const std::vector<std::string>& args)>;
+/// Finds command `name`; the value is the path found.
+using lookPathFunc = std::function<Result<std::string>(const std::string& name)>;
+
+inline constexpr std::string_view kDesktopFileID = "folderbeacon.desktop";
+inline constexpr std::string_view kMimeType = "x-scheme-handler/folderbeacon";
+inline constexpr std::string_view kLauncherMarker = "# folderbeacon-target=";
+
+/// What the support probe found.
+struct Support {
+  std::string level;
+  std::string reason;
+  std::vector<std::string> notes;
+};
+
+class Manager final : public platform::Manager {
+ public:
+  std::string homeDir;  // never empty; "." when HOME is unset or empty
+  commandRunner run;
+  lookPathFunc lookPath;
+
+  Error Install(const std::string& executablePath) const override;
+  Error OpenTarget(const std::string& path) const override;
+  Result<status::Status> Status(const std::string& executablePath) const override;
+  Error Uninstall() const override;
+
+  /// True exactly when `lookPath` finds `name`.
+  bool hasCommand(const std::string& name) const;
+  /// HOME/.local/share/applications/folderbeacon.desktop, cleaned.
+  std::string desktopFilePath() const;
+  /// HOME/.local/bin/folderbeacon-handler, cleaned.
+  std::string launcherPath() const;
+  /// Level, reason and notes from the tools found on PATH; probes afresh.
+  Support supportStatus() const;
+  /// Sets the MIME default with xdg-mime, else gio.
+  Error registerDesktopFile() const;
+  /// The desktop file id of the current default handler, possibly empty.
+  Result<std::string> queryDefaultHandler() const;
+};
+
+/// A Manager for the current user: HOME, runCommand and findExecutable.
+Manager New();
+
+// Revealing a target.
+
+/// `path` as a file URI: "file://" and the path percent-encoded byte by byte.
+std::string targetToFileURI(std::string_view path);
+/// The folder to open for `path`: itself when it is a directory, else its
+/// parent, else the path unchanged.
+std::string fallbackDirectory(const std::string& path);
+
+// Installation.
+
+/// The three-line launcher script that execs `executablePath`.
+std::string launcherScriptContent(std::string_view executablePath);
+/// `text` as one single-quoted shell word.
+std::string shellQuote(std::string_view text);
+/// The desktop entry that runs `launcherPath` with the link.
+std::string desktopEntryContent(std::string_view launcherPath);
+/// `path` as one argument of a desktop entry's Exec key.
+std::string desktopExecArg(std::string_view path);
+/// Removes the file (or empty directory) at `path`; a missing path is fine.
+Error removeIfExists(const std::string& path);
+
+// Status inspection.
+
+/// True when the file status of `path` (symbolic links followed) can be read.
+bool fileExists(const std::string& path);
+/// The executable named by the launcher's first marker line.
+Result<std::string> readLauncherTarget(const std::string& path);
+/// The desktop file id in the output of "gio mime TYPE", or "".
+std::string parseGioMimeOutput(std::string_view output);
+
+}  // namespace folderbeacon::platform::linux_manager

@@ -1,0 +1,1 @@
+#include "internal/url_parser/url_parser.h"

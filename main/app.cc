@@ -1,0 +1,7 @@
+#include "main/app.h"
+
+namespace folderbeacon::main {
+
+int Main(int, char**) { return 0; }
+
+}  // namespace folderbeacon::main
