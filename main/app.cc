@@ -1,7 +1,135 @@
 #include "main/app.h"
 
+#include <limits.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "interactive/console.h"
+#include "interactive/summary.h"
+#include "internal/base/output.h"
+#include "internal/base/path.h"
+#include "internal/platform/manager.h"
+#include "internal/url_parser/url_parser.h"
+#include "main/options.h"
+#include "main/usage.h"
+
 namespace folderbeacon::main {
 
-int Main(int, char**) { return 0; }
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+/// Writes "LABEL: MESSAGE" and a newline to standard error.
+void printError(std::string_view label, const base::Error& err) {
+  base::Write(stderr, label);
+  base::Write(stderr, ": ");
+  base::Write(stderr, err.message());
+  base::Write(stderr, "\n");
+}
+
+/// The absolute, cleaned path of the running executable, or "" when the
+/// system cannot tell.
+std::string executablePath() {
+  std::string path(PATH_MAX, '\0');
+  for (;;) {
+    ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+    if (n < 0) return "";
+    if (size_t(n) < path.size()) {
+      path.resize(size_t(n));
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (path.size() >= kDeleted.size() && path.ends_with(kDeleted)) {
+    path.resize(path.size() - kDeleted.size());
+  }
+  if (path.empty()) return "";
+  if (path[0] != '/') {
+    std::string cwd(PATH_MAX, '\0');
+    if (getcwd(cwd.data(), cwd.size()) != nullptr) {
+      cwd.resize(cwd.find('\0'));
+      path = cwd + "/" + path;
+    }
+  }
+  return base::CleanPath(path);
+}
+
+}  // namespace
+
+int Main(int argc, char** argv) {
+  bool install = false, uninstall = false, check = false;
+  const std::vector<BoolOption> options = {
+      {"install", "install protocol handler", &install},
+      {"uninstall", "uninstall protocol handler", &uninstall},
+      {"check", "check the registered command for this protocol", &check},
+  };
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+
+  const ParsedArgs parsed = parseOptions(args, options);
+  if (parsed.outcome == ParsedArgs::Outcome::kHelp) {
+    writeUsage(stdout);
+    return 0;
+  }
+  if (parsed.outcome == ParsedArgs::Outcome::kError) {
+    base::Write(stderr, parsed.message);
+    base::Write(stderr, "\n");
+    writeUsage(stdout);
+    return kExitUsage;
+  }
+  const std::vector<std::string>& positional = parsed.positional;
+
+  // Link mode and the other modes release the same way: nothing to release.
+  void (*release)() = platform::status::NoopRelease;
+
+  const std::string exe = executablePath();
+  if (exe.empty()) return kExitUsage;
+
+  const std::unique_ptr<platform::Manager> manager = platform::NewManager();
+
+  if (install) {
+    if (base::Error err = manager->Install(exe); !err.ok()) {
+      printError("install failed", err);
+      return kExitFailure;
+    }
+    base::Write(stdout, "Installed folderbeacon protocol handler.\n");
+  } else if (uninstall) {
+    if (base::Error err = manager->Uninstall(); !err.ok()) {
+      printError("uninstall failed", err);
+      return kExitFailure;
+    }
+    base::Write(stdout, "Uninstalled folderbeacon protocol handler.\n");
+  } else if (check) {
+    base::Result<platform::status::Status> status = manager->Status(exe);
+    if (!status.ok()) {
+      printError("check failed", status.err);
+      return kExitFailure;
+    }
+    interactive::writeStatusSummary(stdout, status.value);
+    if (!status.value.Installed) return kExitFailure;
+  } else if (!positional.empty()) {
+    base::Result<std::string> path = url_parser::ParseFolderBeaconURL(positional[0]);
+    if (!path.ok()) {
+      printError("parse error", path.err);
+      return kExitFailure;
+    }
+    if (base::Error err = manager->OpenTarget(path.value); !err.ok()) {
+      printError("launcher error", err);
+      return kExitFailure;
+    }
+  } else {
+    if (base::Error err = interactive::runInteractive(stdin, stdout, *manager, exe); !err.ok()) {
+      printError("interactive mode failed", err);
+      return kExitFailure;
+    }
+  }
+  release();
+  return 0;
+}
 
 }  // namespace folderbeacon::main

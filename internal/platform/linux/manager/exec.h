@@ -9,18 +9,33 @@
 namespace folderbeacon::platform::linux_manager {
 
 /// The executable search: a name holding "/" is tested as it is; otherwise
-/// each PATH entry in order ("" is the current directory). The first entry
-/// holding an executable (effective ids; never a directory) decides; a match
-/// through a relative entry is returned with an error. Errors:
+/// each PATH entry in order ("" is the current directory; an unset or empty
+/// PATH has no entries). The first entry holding an executable (effective
+/// ids; never a directory) decides; a match through a relative entry is
+/// returned with an error. Errors:
 /// exec: "NAME": executable file not found in $PATH
 /// exec: "NAME": cannot run executable found relative to current directory
+/// For a name holding "/" that cannot be run:
+/// exec: "NAME": stat NAME: REASON   (missing, or not reachable)
+/// exec: "NAME": is a directory
+/// exec: "NAME": permission denied    (no execute permission)
+/// A name holding a NUL byte: exec: "NAME": invalid argument
+/// NAME inside the quotes is escaped as by base::Quote.
 base::Result<std::string> findExecutable(const std::string& name);
 
 /// Runs `name` (searched as above unless it holds "/") with argv[0] = name
-/// and `args`, stdin from /dev/null, stdout and stderr into one buffer, and
-/// waits. Errors: "exit status N", "signal: DESC[ (core dumped)]", the search
-/// errors, or the system's reason when the child cannot be started (an
-/// argument holding a NUL byte: "invalid argument").
+/// and `args`, stdin from /dev/null, stdout and stderr into one buffer in the
+/// order written, and waits for it; no shell, no time limit. The value is the
+/// output, kept on failure too. Errors:
+/// exit status N
+/// signal: DESC                       (DESC as base::SignalText)
+/// signal: DESC (core dumped)
+/// the search errors above, unchanged (nothing is started)
+/// exec: "NAME": invalid argument     (NAME or an argument holds a NUL byte;
+///                                     nothing is looked up or started)
+/// fork/exec PATH: REASON             (the child could not be started; PATH
+///                                     is the program as found, REASON the
+///                                     system's, e.g. "permission denied")
 base::Result<std::string> runCommand(const std::string& name, const std::vector<std::string>& args);
 
 }  // namespace folderbeacon::platform::linux_manager

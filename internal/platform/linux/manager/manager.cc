@@ -1,1 +1,60 @@
 #include "internal/platform/linux/manager/manager.h"
+
+#include <stdlib.h>
+
+#include "internal/base/path.h"
+#include "internal/platform/linux/manager/exec.h"
+
+namespace folderbeacon::platform::linux_manager {
+
+Manager New() {
+  Manager m;
+  const char* home = getenv("HOME");
+  m.homeDir = (home != nullptr && home[0] != '\0') ? home : ".";
+  m.run = runCommand;
+  m.lookPath = findExecutable;
+  return m;
+}
+
+bool Manager::hasCommand(const std::string& name) const { return lookPath(name).ok(); }
+
+std::string Manager::desktopFilePath() const {
+  return base::JoinPath({homeDir, ".local", "share", "applications", kDesktopFileID});
+}
+
+std::string Manager::launcherPath() const {
+  return base::JoinPath({homeDir, ".local", "bin", "folderbeacon-handler"});
+}
+
+Support Manager::supportStatus() const {
+  // Every probe runs, in this order, before anything is decided; "gio" serves
+  // both registration and opening, so it may be looked up twice.
+  const bool canRegister = hasCommand("xdg-mime") || hasCommand("gio");
+  const bool canOpen = hasCommand("xdg-open") || hasCommand("gio");
+  const bool canReveal = hasCommand("gdbus") || hasCommand("dbus-send");
+
+  Support s;
+  if (!canRegister) s.notes.push_back("Registration needs xdg-mime or gio.");
+  if (!canOpen) s.notes.push_back("Opening folders needs xdg-open or gio open.");
+  if (!canReveal) {
+    s.notes.push_back(
+        "Precise file reveal is unavailable; FolderBeacon will fall back to opening the containing folder.");
+  }
+
+  if (!canRegister) {
+    s.level = status::SupportLevel::Unsupported;
+    s.reason = "No supported protocol registration tool was found. Install xdg-mime or gio.";
+  } else if (!canOpen) {
+    s.level = status::SupportLevel::Unsupported;
+    s.reason = "Protocol registration is available, but no file-manager open command was found.";
+  } else if (canReveal) {
+    s.level = status::SupportLevel::Supported;
+    s.reason = "Supported via a user-scoped desktop entry and launcher script.";
+  } else {
+    s.level = status::SupportLevel::Partial;
+    s.reason = "Protocol registration is available, but reveal falls back to opening the containing folder.";
+  }
+  return s;
+}
+
+}  // namespace folderbeacon::platform::linux_manager

@@ -1,1 +1,173 @@
+#include "internal/platform/linux/manager/manager.h"
+
+#include <stdlib.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+namespace folderbeacon::platform::linux_manager {
+namespace {
+
+const std::string kRegistrationNote = "Registration needs xdg-mime or gio.";
+const std::string kOpenerNote = "Opening folders needs xdg-open or gio open.";
+const std::string kRevealNote =
+    "Precise file reveal is unavailable; FolderBeacon will fall back to opening the containing folder.";
+
+// A manager whose lookups find exactly `tools` and are recorded in `*calls`;
+// running anything fails the test.
+Manager fakeManager(std::set<std::string> tools, std::vector<std::string>* calls) {
+  Manager m;
+  m.homeDir = "/home/u";
+  m.lookPath = [tools, calls](const std::string& name) -> Result<std::string> {
+    calls->push_back(name);
+    if (tools.count(name) > 0) return {"/usr/bin/" + name, Error()};
+    return {"", Error::New("exec: \"" + name + "\": executable file not found in $PATH")};
+  };
+  m.run = [](const std::string& name, const std::vector<std::string>&) -> Result<std::string> {
+    ADD_FAILURE() << "unexpected run of " << name;
+    return {"", Error::New("unexpected")};
+  };
+  return m;
+}
+
+TEST(SupportStatusTest, ProbesEveryToolInOrderAndDecidesTheLevel) {
+  struct Case {
+    std::set<std::string> tools;
+    std::vector<std::string> wantCalls;
+    std::string wantLevel;
+    std::string wantReason;
+    std::vector<std::string> wantNotes;
+  };
+  const Case cases[] = {
+      {{"xdg-mime", "xdg-open", "gdbus", "gio", "dbus-send"},
+       {"xdg-mime", "xdg-open", "gdbus"},
+       "supported",
+       "Supported via a user-scoped desktop entry and launcher script.",
+       {}},
+      {{"gio"},
+       {"xdg-mime", "gio", "xdg-open", "gio", "gdbus", "dbus-send"},
+       "partial",
+       "Protocol registration is available, but reveal falls back to opening the containing folder.",
+       {kRevealNote}},
+      {{"gio", "dbus-send"},
+       {"xdg-mime", "gio", "xdg-open", "gio", "gdbus", "dbus-send"},
+       "supported",
+       "Supported via a user-scoped desktop entry and launcher script.",
+       {}},
+      {{},
+       {"xdg-mime", "gio", "xdg-open", "gio", "gdbus", "dbus-send"},
+       "unsupported",
+       "No supported protocol registration tool was found. Install xdg-mime or gio.",
+       {kRegistrationNote, kOpenerNote, kRevealNote}},
+      // The opener decides even when reveal works.
+      {{"xdg-mime", "gdbus"},
+       {"xdg-mime", "xdg-open", "gio", "gdbus"},
+       "unsupported",
+       "Protocol registration is available, but no file-manager open command was found.",
+       {kOpenerNote}},
+      // Without registration the level is decided, but the later probes still run.
+      {{"xdg-open", "gdbus"},
+       {"xdg-mime", "gio", "xdg-open", "gdbus"},
+       "unsupported",
+       "No supported protocol registration tool was found. Install xdg-mime or gio.",
+       {kRegistrationNote}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.tools));
+    std::vector<std::string> calls;
+    Manager m = fakeManager(c.tools, &calls);
+    Support got = m.supportStatus();
+    EXPECT_EQ(calls, c.wantCalls);
+    EXPECT_EQ(got.level, c.wantLevel);
+    EXPECT_EQ(got.reason, c.wantReason);
+    EXPECT_EQ(got.notes, c.wantNotes);
+
+    // Nothing is cached: a second probe looks everything up again.
+    calls.clear();
+    m.supportStatus();
+    EXPECT_EQ(calls, c.wantCalls);
+  }
+}
+
+TEST(HasCommandTest, FollowsTheLookupError) {
+  Manager m;
+  m.lookPath = [](const std::string& name) -> Result<std::string> {
+    // A match through a relative PATH entry comes with a path and an error.
+    if (name == "relative") return {"bin/relative", Error::New("relative")};
+    if (name == "found") return {"/usr/bin/found", Error()};
+    return {"", Error::New("not found")};
+  };
+  EXPECT_TRUE(m.hasCommand("found"));
+  EXPECT_FALSE(m.hasCommand("relative"));
+  EXPECT_FALSE(m.hasCommand("missing"));
+}
+
+// Sets or unsets HOME for one scope.
+class ScopedHome {
+ public:
+  explicit ScopedHome(std::optional<std::string> value) {
+    if (const char* old = getenv("HOME")) old_ = old;
+    if (value) {
+      setenv("HOME", value->c_str(), 1);
+    } else {
+      unsetenv("HOME");
+    }
+  }
+  ~ScopedHome() {
+    if (old_) {
+      setenv("HOME", old_->c_str(), 1);
+    } else {
+      unsetenv("HOME");
+    }
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(NewTest, InstallPathsFollowHome) {
+  struct Case {
+    std::optional<std::string> home;
+    std::string wantHome;
+    std::string wantDesktop;
+    std::string wantLauncher;
+  };
+  const Case cases[] = {
+      {std::nullopt, ".", ".local/share/applications/folderbeacon.desktop", ".local/bin/folderbeacon-handler"},
+      {"", ".", ".local/share/applications/folderbeacon.desktop", ".local/bin/folderbeacon-handler"},
+      {"/home/u", "/home/u", "/home/u/.local/share/applications/folderbeacon.desktop",
+       "/home/u/.local/bin/folderbeacon-handler"},
+      {"/home/u/", "/home/u/", "/home/u/.local/share/applications/folderbeacon.desktop",
+       "/home/u/.local/bin/folderbeacon-handler"},
+      {"/home//u/./x/..", "/home//u/./x/..", "/home/u/.local/share/applications/folderbeacon.desktop",
+       "/home/u/.local/bin/folderbeacon-handler"},
+      {"/", "/", "/.local/share/applications/folderbeacon.desktop", "/.local/bin/folderbeacon-handler"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.home.value_or("(unset)"));
+    Manager m = [&] {
+      ScopedHome home(c.home);
+      return New();
+    }();
+    EXPECT_EQ(m.homeDir, c.wantHome);
+    EXPECT_EQ(m.desktopFilePath(), c.wantDesktop);
+    EXPECT_EQ(m.launcherPath(), c.wantLauncher);
+  }
+}
+
+TEST(NewTest, UsesTheRealSearchAndRunner) {
+  Manager m = New();
+  ASSERT_TRUE(m.lookPath);
+  ASSERT_TRUE(m.run);
+  EXPECT_EQ(m.lookPath("/bin/sh").value, "/bin/sh");
+  auto got = m.run("/bin/sh", {"-c", "echo out; echo err >&2; exit 4"});
+  EXPECT_EQ(got.value, "out\nerr\n");
+  EXPECT_EQ(got.err.message(), "exit status 4");
+}
+
+}  // namespace
+}  // namespace folderbeacon::platform::linux_manager

@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# The command line as a user meets it: every outcome of a run, with its
+# standard output, standard error and exit status, through the built
+# executable, in a throwaway HOME with fake desktop tools on PATH.
+set -u
+exe=${1:?usage: cli_test.sh PATH_TO_folderbeacon}
+exe=$(readlink -f "$exe")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+mkdir -p "$HOME" "$work/bin" "$work/none"
+log="$work/calls.log"
+# Each fake tool records its arguments, one per line after its name, and exits 0.
+for tool in xdg-mime gio xdg-open gdbus dbus-send; do
+  cat > "$work/bin/$tool" <<TOOL
+#!/bin/sh
+{ echo "\$(basename "\$0")"; for a in "\$@"; do printf '  %s\n' "\$a"; done; } >> "$log"
+TOOL
+  chmod +x "$work/bin/$tool"
+done
+export PATH="$work/bin"
+
+failures=0
+usage=$(printf '%s\n' \
+  'FolderBeacon dev - install/uninstall/check for folderbeacon:// protocol' \
+  'Usage:' \
+  '  --install     Install the folderbeacon:// protocol handler for the current user' \
+  '  --uninstall   Remove the folderbeacon:// protocol handler for the current user' \
+  '  --check       Print installation and support status for this executable' \
+  '  <folderbeacon://...>   Treat the first arg as an incoming protocol URL' \
+  '  (no args)     Start the interactive installer and status console'; echo x)
+usage=${usage%x}
+console_end=$(printf 'FolderBeacon Interactive Manager\nVersion: dev\nExecutable: %s\nType `status` when you want to inspect installation and OS support.\n\nCommands: install (i), uninstall (u), status (s), help (h), quit (q)\n\nfolderbeacon> \n' "$exe"; echo x)
+console_end=${console_end%x}
+installed=$'Installed folderbeacon protocol handler.\n'
+launcher="$HOME/.local/bin/folderbeacon-handler"
+
+# check NAME STATUS STDOUT STDERR ARGS...: runs the executable with ARGS
+# (standard input from /dev/null) and compares everything byte for byte.
+check() {
+  local name=$1 want_status=$2 want_out=$3 want_err=$4
+  shift 4
+  rm -f "$log"
+  "$exe" "$@" < /dev/null > "$work/out" 2> "$work/err"
+  local status=$?
+  local out err
+  out=$(cat "$work/out"; echo x); out=${out%x}
+  err=$(cat "$work/err"; echo x); err=${err%x}
+  if [[ $status != "$want_status" || $out != "$want_out" || $err != "$want_err" ]]; then
+    echo "FAIL $name: status $status (want $want_status)"
+    diff <(printf '%s' "$want_out") <(printf '%s' "$out") | sed 's/^/  stdout /'
+    diff <(printf '%s' "$want_err") <(printf '%s' "$err") | sed 's/^/  stderr /'
+    failures=$((failures + 1))
+  else
+    echo "ok   $name"
+  fi
+}
+
+# calls WANT NAME: the fake tools were called exactly as WANT says.
+calls() {
+  local got
+  got=$(cat "$log" 2>/dev/null)
+  if [[ $got != "$1" ]]; then
+    echo "FAIL $2: tool calls differ"; diff <(printf '%s\n' "$1") <(printf '%s\n' "$got") | sed 's/^/  /'
+    failures=$((failures + 1))
+  fi
+}
+
+gdbus_call() {
+  printf 'gdbus\n  call\n  --session\n  --dest\n  org.freedesktop.FileManager1\n  --object-path\n  /org/freedesktop/FileManager1\n  --method\n  org.freedesktop.FileManager1.ShowItems\n  %s\n  \n' "$1"
+}
+
+# Help requests and command-line errors.
+for h in -h -help --help --help=x; do check "help $h" 0 "$usage" "" "$h"; done
+check "help after --install installs nothing" 0 "$usage" "" --install --help
+[[ -e $launcher ]] && { echo "FAIL --install --help installed"; failures=$((failures + 1)); }
+check "undefined option" 2 "$usage" $'flag provided but not defined: -bogus\n' --bogus
+check "undefined option after --install" 2 "$usage" $'flag provided but not defined: -bogus\n' --install --bogus
+[[ -e $launcher ]] && { echo "FAIL --install --bogus installed"; failures=$((failures + 1)); }
+check "three dashes" 2 "$usage" $'bad flag syntax: ---install\n' ---install
+check "bad boolean" 2 "$usage" $'invalid boolean value "yes" for -install: parse error\n' --install=yes
+
+# Link mode.
+check "link revealed" 0 "" "" 'folderbeacon:///tmp/a%20b'
+calls "$(gdbus_call "['file:///tmp/a%20b']")" "link revealed"
+check "only the first link" 0 "" "" folderbeacon:/tmp/one folderbeacon:/tmp/two
+calls "$(gdbus_call "['file:///tmp/one']")" "only the first link"
+check "option after the link" 0 "" "" folderbeacon:/tmp/x --check
+calls "$(gdbus_call "['file:///tmp/x']")" "option after the link"
+for f in -install=false -install=0 --install=False; do
+  check "link after $f" 0 "" "" "$f" folderbeacon:/tmp/x
+done
+check "-- then -x" 1 "" $'parse error: scheme is not folderbeacon\n' -- -x
+check "lone dash" 1 "" $'parse error: scheme is not folderbeacon\n' -
+check "empty link" 1 "" $'parse error: scheme is not folderbeacon\n' ""
+check "bad escape" 1 "" $'parse error: invalid URL escape "%zz"\n' 'folderbeacon:/tmp/%zz'
+PATH="$work/none" check "no tools to reveal" 1 "" \
+  $'launcher error: no supported Linux file-manager commands are available\n' folderbeacon:/tmp/x
+
+# The console opens when no option is set and nothing is left over.
+check "no arguments" 0 "$console_end" ""
+check "-install=false alone" 0 "$console_end" "" -install=false
+check "-- alone" 0 "$console_end" "" --
+
+# Install, check, uninstall.
+PATH="$work/none" check "install unsupported" 1 "" \
+  $'install failed: No supported protocol registration tool was found. Install xdg-mime or gio.\n' --install
+check "install" 0 "$installed" "" --install
+calls $'xdg-mime\n  default\n  folderbeacon.desktop\n  x-scheme-handler/folderbeacon' "install"
+check "install wins over uninstall" 0 "$installed" "" --install --uninstall
+check "install ignores the link" 0 "$installed" "" --install folderbeacon:/tmp/x
+calls $'xdg-mime\n  default\n  folderbeacon.desktop\n  x-scheme-handler/folderbeacon' "install ignores the link"
+[[ $(sed -n 2p "$launcher") == "# folderbeacon-target=$exe" ]] || { echo "FAIL marker line"; failures=$((failures + 1)); }
+
+"$exe" --check > "$work/out" 2> "$work/err"
+status=$?
+if [[ $status != 0 || $(head -c 8 "$work/out") != $'\nStatus' || -s $work/err ]] ||
+   ! grep -qx '  Installed: yes' "$work/out" || ! grep -qx '  Matches current executable: yes' "$work/out"; then
+  echo "FAIL check installed: status $status"; cat "$work/out" "$work/err"; failures=$((failures + 1))
+else
+  echo "ok   check installed"
+fi
+
+check "uninstall" 0 $'Uninstalled folderbeacon protocol handler.\n' "" --uninstall
+check "uninstall again" 0 $'Uninstalled folderbeacon protocol handler.\n' "" --uninstall
+"$exe" --check > "$work/out" 2> "$work/err"
+status=$?
+if [[ $status != 1 ]] || ! grep -qx '  Installed: no' "$work/out"; then
+  echo "FAIL check not installed: status $status"; failures=$((failures + 1))
+else
+  echo "ok   check not installed"
+fi
+mkdir -p "$launcher/keep"
+check "uninstall blocked" 1 "" \
+  "uninstall failed: remove $launcher: directory not empty"$'\n' --uninstall
+rm -rf "$launcher"
+
+# The console ends with an error on an over-long line.
+head -c 65536 /dev/zero | tr '\0' x | "$exe" > "$work/out" 2> "$work/err"
+status=$?
+if [[ $status != 1 || $(cat "$work/err") != "interactive mode failed: "* ]]; then
+  echo "FAIL long console line: status $status"; failures=$((failures + 1))
+else
+  echo "ok   long console line"
+fi
+
+echo "$((failures == 0 ? 1 : 0)) passed, $failures failed" > /dev/null
+if ((failures > 0)); then echo "$failures failure(s)"; exit 1; fi
+echo "all cases passed"
