@@ -1,1 +1,371 @@
 #include "internal/url_parser/url_parser.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "internal/base/path.h"
+#include "internal/base/text.h"
+
+namespace folderbeacon::url_parser {
+
+namespace {
+
+constexpr std::string_view kPrefix = "folderbeacon:";
+
+bool isWindows(std::string_view os) { return os == "windows"; }
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+unsigned char hexValue(char c) {
+  if (isDigit(c)) return static_cast<unsigned char>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<unsigned char>(c - 'a' + 10);
+  return static_cast<unsigned char>(c - 'A' + 10);
+}
+
+// True when a well-formed escape ("%" and two hex digits) starts at `i`.
+bool escapeAt(std::string_view text, size_t i) {
+  return i + 2 < text.size() && isHex(text[i + 1]) && isHex(text[i + 2]);
+}
+
+// The byte that the well-formed escape at `i` stands for.
+char escapedByte(std::string_view text, size_t i) {
+  return static_cast<char>(hexValue(text[i + 1]) << 4 | hexValue(text[i + 2]));
+}
+
+// True when every "%" in `text` begins a well-formed escape.
+bool escapesWellFormed(std::string_view text) {
+  for (size_t i = text.find('%'); i != std::string_view::npos; i = text.find('%', i + 3)) {
+    if (!escapeAt(text, i)) return false;
+  }
+  return true;
+}
+
+Result<std::string> failure(std::string message) {
+  return {std::string(), Error::New(std::move(message))};
+}
+
+bool hasPrefixIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+// `text` with its leading "/" replaced by exactly one.
+std::string rootedPath(std::string_view text) {
+  size_t start = text.find_first_not_of('/');
+  if (start == std::string_view::npos) start = text.size();
+  std::string out = "/";
+  out.append(text.substr(start));
+  return out;
+}
+
+// A drive ("C:") or a text holding a drive-rooted path (":/" or ":\"): such a
+// text needs no UNC prefix under the Windows rules.
+bool namesWindowsDrive(std::string_view text) {
+  return looksLikeWindowsDrive(text) || text.find(":/") != std::string_view::npos ||
+         text.find(":\\") != std::string_view::npos;
+}
+
+// ---- URL parse -----------------------------------------------------------
+//
+// These rules follow the generic URL syntax as Go's net/url applies it: the
+// host admits only the characters a registered name or IP literal may hold,
+// and ASCII bytes in a host may not be escaped, except "%25".
+
+// Whether an ASCII byte must not appear literally in a host.
+bool forbiddenInHost(unsigned char c) {
+  if (isAsciiLetter(char(c)) || isDigit(char(c))) return false;
+  switch (c) {
+    case '-': case '.': case '_': case '~':
+    case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+':
+    case ',': case ';': case '=': case ':': case '[': case ']': case '<': case '>':
+    case '"':
+      return false;
+    default:
+      return true;
+  }
+}
+
+enum class HostPart { kName, kZone };
+
+// Appends `text` with its escapes decoded to `out`; false when a byte or an
+// escape is not allowed in that part of a host. A name may escape only
+// non-ASCII bytes and "%"; a zone may escape any byte that it could also
+// hold literally, and the space.
+bool decodeHostText(std::string_view text, HostPart part, std::string& out) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '%') {
+      if (!escapeAt(text, i)) return false;
+      const unsigned char byte = static_cast<unsigned char>(escapedByte(text, i));
+      const bool percent = byte == '%';
+      if (part == HostPart::kName && byte < 0x80 && !percent) return false;
+      if (part == HostPart::kZone && !percent && byte != ' ' &&
+          (byte >= 0x80 || forbiddenInHost(byte))) {
+        return false;
+      }
+      out += static_cast<char>(byte);
+      i += 2;
+    } else if (c < 0x80 && forbiddenInHost(c)) {
+      return false;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return true;
+}
+
+// Empty, or a colon followed only by ASCII digits.
+bool validOptionalPort(std::string_view text) {
+  if (text.empty()) return true;
+  if (text[0] != ':') return false;
+  for (char c : text.substr(1)) {
+    if (!isDigit(c)) return false;
+  }
+  return true;
+}
+
+// An IPv6 address, with an optional non-empty zone after "%".
+bool isIPv6Address(std::string_view text) {
+  const size_t zone = text.find('%');
+  if (zone != std::string_view::npos && zone + 1 == text.size()) return false;
+  const std::string address(text.substr(0, zone));
+  if (address.find('\0') != std::string::npos) return false;
+  in6_addr parsed;
+  return inet_pton(AF_INET6, address.c_str(), &parsed) == 1;
+}
+
+// The host value of `host` (escapes decoded), or nothing when the host is
+// malformed. A host holding "[" must be a bracketed IPv6 literal with an
+// optional port; any other host may end in a port only.
+std::optional<std::string> parseHost(std::string_view host) {
+  std::string value;
+  const size_t open = host.rfind('[');
+  if (open == std::string_view::npos) {
+    const size_t colon = host.rfind(':');
+    if (colon != std::string_view::npos && !validOptionalPort(host.substr(colon))) return {};
+    if (!decodeHostText(host, HostPart::kName, value)) return {};
+    return value;
+  }
+  // The literal must start the host: "x[::1]" is no IPv6 host.
+  if (open != 0) return {};
+  const size_t close = host.rfind(']');
+  if (close == std::string_view::npos) return {};
+  const std::string_view port = host.substr(close + 1);
+  if (!validOptionalPort(port)) return {};
+  const std::string_view inside = host.substr(1, close - 1);
+  const size_t zone = inside.find("%25");
+  std::string address;
+  if (!decodeHostText(inside.substr(0, zone), HostPart::kName, address)) return {};
+  if (zone != std::string_view::npos &&
+      !decodeHostText(inside.substr(zone), HostPart::kZone, address)) {
+    return {};
+  }
+  if (!isIPv6Address(address)) return {};
+  value = "[";
+  value += address;
+  value += ']';
+  value += port;
+  return value;
+}
+
+bool validUserinfo(std::string_view text) {
+  for (char c : text) {
+    if (isAsciiLetter(c) || isDigit(c)) continue;
+    switch (c) {
+      case '-': case '.': case '_': case ':': case '~': case '!': case '$': case '&':
+      case '\'': case '(': case ')': case '*': case '+': case ',': case ';': case '=':
+      case '%': case '@':
+        continue;
+      default:
+        return false;
+    }
+  }
+  return escapesWellFormed(text);
+}
+
+bool hasControlByte(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
+
+struct URLParts {
+  std::string host;
+  std::string path;
+};
+
+// The host value and the decoded path of `link`, a "scheme://..." text, or
+// nothing when the URL rules reject it. User information, query and fragment
+// are checked where the rules say so, then dropped.
+std::optional<URLParts> parseURL(std::string_view link) {
+  const size_t hash = link.find('#');
+  const std::string_view beforeFragment = link.substr(0, hash);
+  if (hasControlByte(beforeFragment)) return {};
+  if (hash != std::string_view::npos && !escapesWellFormed(link.substr(hash + 1))) return {};
+
+  std::string_view rest = beforeFragment.substr(beforeFragment.find(':') + 1);
+  rest = rest.substr(0, rest.find('?'));
+  if (rest.substr(0, 2) != "//") return {};
+  std::string_view authority = rest.substr(2);
+  std::string_view path;
+  if (const size_t slash = authority.find('/'); slash != std::string_view::npos) {
+    path = authority.substr(slash);
+    authority = authority.substr(0, slash);
+  }
+
+  std::string_view host = authority;
+  if (const size_t at = authority.rfind('@'); at != std::string_view::npos) {
+    if (!validUserinfo(authority.substr(0, at))) return {};
+    host = authority.substr(at + 1);
+  }
+  std::optional<std::string> hostValue = parseHost(host);
+  if (!hostValue) return {};
+
+  Result<std::string> decodedPath = percentDecode(path);
+  if (!decodedPath.ok()) return {};
+  return URLParts{std::move(*hostValue), std::move(decodedPath.value)};
+}
+
+// ---- Path normalisation ----------------------------------------------------
+
+// `text` with every run of backslashes made a single one.
+std::string collapseBackslashes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\\' && !out.empty() && out.back() == '\\') continue;
+    out += c;
+  }
+  return out;
+}
+
+// Backslashes, then a drive letter and colon, and no line feed after it: the
+// backslashes in front of the drive are noise ("\C:\x" is "C:\x").
+bool backslashesBeforeDrive(std::string_view text, size_t& drive) {
+  const size_t n = text.find_first_not_of('\\');
+  if (n == 0 || n == std::string_view::npos || n + 1 >= text.size()) return false;
+  if (!isAsciiLetter(text[n]) || text[n + 1] != ':') return false;
+  if (text.find('\n', n + 2) != std::string_view::npos) return false;
+  drive = n;
+  return true;
+}
+
+std::string normalizeWindowsPath(std::string_view trimmed) {
+  std::string text(trimmed);
+  for (char& c : text) {
+    if (c == '/') c = '\\';
+  }
+  std::string_view view = text;
+  if (size_t drive = 0; backslashesBeforeDrive(view, drive)) view.remove_prefix(drive);
+  if (view.substr(0, 2) == "\\\\") {
+    // UNC: exactly two backslashes in front of the server name.
+    view.remove_prefix(std::min(view.find_first_not_of('\\'), view.size()));
+    return "\\\\" + collapseBackslashes(view);
+  }
+  return collapseBackslashes(view);
+}
+
+std::string normalizeSlashPath(std::string_view trimmed) {
+  std::string text(trimmed);
+  for (char& c : text) {
+    if (c == '\\') c = '/';
+  }
+  // A leading "~" stays as it is: it is a name here, never the home folder.
+  if (text[0] != '/' && text[0] != '~') text.insert(0, 1, '/');
+  return base::CleanPath(text);
+}
+
+}  // namespace
+
+Result<std::string> percentDecode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    if (!escapeAt(text, i)) return failure("invalid URL escape " + base::Quote(text.substr(i, 3)));
+    out += escapedByte(text, i);
+    i += 2;
+  }
+  return {std::move(out), Error()};
+}
+
+bool looksLikeWindowsDrive(std::string_view text) {
+  return text.size() == 2 && isAsciiLetter(text[0]) && text[1] == ':';
+}
+
+Result<std::string> normalizePathForOS(std::string_view path, std::string_view os) {
+  const std::string_view trimmed = base::TrimSpace(path);
+  if (trimmed.empty()) return failure("empty path");
+  if (isWindows(os)) return {normalizeWindowsPath(trimmed), Error()};
+  return {normalizeSlashPath(trimmed), Error()};
+}
+
+std::string combineParsedPathParts(std::string_view host, std::string_view path,
+                                   std::string_view os) {
+  if (host.empty()) return std::string(path);
+  if (isWindows(os)) {
+    std::string out = namesWindowsDrive(host) ? "" : "\\\\";
+    out.append(host);
+    out.append(path);
+    return out;
+  }
+  return rootedPath(base::JoinPath({host, path}));
+}
+
+Result<std::string> parseFolderBeaconURLFallback(std::string_view rest, std::string_view os) {
+  if (rest.substr(0, 2) == "//") rest.remove_prefix(2);
+  Result<std::string> decoded = percentDecode(rest);
+  if (!decoded.ok()) return decoded;
+  if (!isWindows(os)) return normalizePathForOS(rootedPath(decoded.value), os);
+  if (namesWindowsDrive(decoded.value)) return normalizePathForOS(decoded.value, os);
+  return normalizePathForOS("\\\\" + decoded.value, os);
+}
+
+Result<std::string> ParseFolderBeaconURLForOS(std::string_view link, std::string_view os) {
+  // Quotes go before white space: a link pasted with its quotes loses them,
+  // while a quote behind a blank stays and fails the scheme check.
+  while (!link.empty() && link.front() == '"') link.remove_prefix(1);
+  while (!link.empty() && link.back() == '"') link.remove_suffix(1);
+  link = base::TrimSpace(link);
+
+  if (!hasPrefixIgnoringAsciiCase(link, kPrefix)) return failure("scheme is not folderbeacon");
+  const std::string_view rest = link.substr(kPrefix.size());
+  if (rest.empty()) return failure("empty path");
+
+  if (rest.substr(0, 2) != "//") {
+    Result<std::string> decoded = percentDecode(rest);
+    if (!decoded.ok()) return decoded;
+    return normalizePathForOS(decoded.value, os);
+  }
+
+  std::optional<URLParts> parts = parseURL(link);
+  if (!parts) return parseFolderBeaconURLFallback(rest, os);
+  // The URL parse decoded host and path once; links carry them encoded
+  // twice, so "%2520" stands for a blank.
+  Result<std::string> host = percentDecode(parts->host);
+  if (!host.ok()) return host;
+  Result<std::string> path = percentDecode(parts->path);
+  if (!path.ok()) return path;
+  return normalizePathForOS(combineParsedPathParts(host.value, path.value, os), os);
+}
+
+Result<std::string> ParseFolderBeaconURL(std::string_view link) {
+  return ParseFolderBeaconURLForOS(link, "linux");
+}
+
+}  // namespace folderbeacon::url_parser

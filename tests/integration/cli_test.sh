@@ -145,6 +145,5 @@ else
   echo "ok   long console line"
 fi
 
-echo "$((failures == 0 ? 1 : 0)) passed, $failures failed" > /dev/null
 if ((failures > 0)); then echo "$failures failure(s)"; exit 1; fi
 echo "all cases passed"

@@ -126,7 +126,7 @@ TEST(RunCommandTest, AbortReportsCoreWhenOneWasWritten) {
   rlimit raised = old;
   raised.rlim_cur = old.rlim_max;
   setrlimit(RLIMIT_CORE, &raised);
-  Result<std::string> got;
+  base::Result<std::string> got;
   {
     ScopedCwd cwd(dir.path());
     got = runCommand(dir / "abort", {});
@@ -139,7 +139,9 @@ TEST(RunCommandTest, AbortReportsCoreWhenOneWasWritten) {
   }
   const std::string msg = got.err.message();
   EXPECT_TRUE(msg == "signal: aborted" || msg == "signal: aborted (core dumped)") << msg;
-  if (coreFile) EXPECT_EQ(msg, "signal: aborted (core dumped)");
+  if (coreFile) {
+    EXPECT_EQ(msg, "signal: aborted (core dumped)");
+  }
 }
 
 TEST(RunCommandTest, KeepsTheOrderOfStdoutAndStderr) {

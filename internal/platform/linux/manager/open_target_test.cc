@@ -1,1 +1,280 @@
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "internal/platform/linux/manager/manager.h"
+
+namespace folderbeacon::platform::linux_manager {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(TargetToFileURI, EncodesByteByByte) {
+  struct Case {
+    std::string path;
+    std::string uri;
+  };
+  const Case cases[] = {
+      {"/home/user/My Files/a?b#c.txt", "file:///home/user/My%20Files/a%3Fb%23c.txt"},
+      {"/tmp/ä", "file:///tmp/%C3%A4"},
+      {"/srv/a+b,c;d=e", "file:///srv/a+b,c;d=e"},
+      {"docs/x", "file://docs/x"},
+      {"/", "file:///"},
+      {"", "file:"},
+      {"*", "file://*"},
+      {"/*", "file:///%2A"},
+      {"**", "file://%2A%2A"},
+      {"/AZaz09-._~$&+,/:;=@", "file:///AZaz09-._~$&+,/:;=@"},
+      {"/%'\"\\!()[]{}|^`<> ", "file:///%25%27%22%5C%21%28%29%5B%5D%7B%7D%7C%5E%60%3C%3E%20"},
+      {"/\x01\t\n\x1f\x7f", "file:///%01%09%0A%1F%7F"},
+      {"/a\0b"s, "file:///a%00b"},
+      {"/\x80\xab\xff", "file:///%80%AB%FF"},
+      {"/it's", "file:///it%27s"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(targetToFileURI(c.path), c.uri) << "path " << c.path;
+  }
+}
+
+// Runs each test in a fresh temporary directory, which is also the working
+// directory, so relative paths are under the test's control.
+class FallbackDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/fb-fallback-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+    char* cwd = getcwd(nullptr, 0);
+    ASSERT_NE(cwd, nullptr);
+    oldCwd_ = cwd;
+    free(cwd);
+    ASSERT_EQ(chdir(root_.c_str()), 0);
+    for (const char* dir : {"home", "home/user", "home/user/Docs", "reldir"}) {
+      ASSERT_EQ(mkdir(dir, 0700), 0) << dir;
+    }
+    for (const char* file : {"home/user/Docs/a.txt", "notes.txt", "reldir/a.txt"}) {
+      int fd = open(file, O_CREAT | O_WRONLY, 0600);
+      ASSERT_GE(fd, 0) << file;
+      close(fd);
+    }
+    ASSERT_EQ(symlink("home/user/Docs", "link-to-dir"), 0);
+    ASSERT_EQ(symlink("home/user/Docs/a.txt", "link-to-file"), 0);
+    ASSERT_EQ(symlink("nowhere", "dangling"), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
+    const std::string rm = "rm -rf '" + root_ + "'";
+    ASSERT_EQ(system(rm.c_str()), 0);
+  }
+
+  std::string root_;
+  std::string oldCwd_;
+};
+
+TEST_F(FallbackDirectoryTest, DirectoryItselfElseCleanedParentElsePath) {
+  // "@" stands for the temporary directory.
+  struct Case {
+    std::string path;
+    std::string dir;
+  };
+  const Case cases[] = {
+      {"@/home/user/Docs", "@/home/user/Docs"},
+      {"@/home/user/Docs/a.txt", "@/home/user/Docs"},
+      {"@/home/user/gone/x", "@/home/user/gone"},
+      {"@/home/user/Docs/", "@/home/user/Docs/"},
+      {"@/home/user/Docs/a.txt/", "@/home/user/Docs/a.txt"},
+      {"@/home/user//./Docs/../gone/x", "@/home/user/gone"},
+      {"@/link-to-dir", "@/link-to-dir"},
+      {"@/link-to-file", "@"},
+      {"@/dangling", "@"},
+      // A NUL byte ends no path: the truncated @/home/user/Docs would be a
+      // directory, the whole path is not.
+      {"@/home/user/Docs\0"s, "@/home/user"},
+      {"@/home/user/Docs\0/x"s, "@/home/user/Docs\0"s},
+      {"/", "/"},
+      {"/\x01missing", "/"},
+      {"//\x01missing", "/"},
+      {"/..", "/.."},
+      {"notes.txt", "notes.txt"},
+      {"reldir", "reldir"},
+      {"reldir/a.txt", "reldir"},
+      {"gone/x", "gone"},
+      {"./x", "./x"},
+      {"gone/../x", "gone/../x"},
+      {"../x", ".."},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::string path = c.path, want = c.dir;
+    if (path.starts_with('@')) path.replace(0, 1, root_);
+    if (want.starts_with('@')) want.replace(0, 1, root_);
+    EXPECT_EQ(fallbackDirectory(path), want) << "path " << path;
+  }
+}
+
+// A Manager whose lookPath finds exactly `installed` and whose run records
+// each call as {name, args...}, prints some noise, and fails with the text
+// in `failing` for that name.
+struct FakeDesktop {
+  std::set<std::string> installed;
+  std::map<std::string, std::string> failing;
+  std::vector<std::vector<std::string>> calls;
+
+  Manager manager() {
+    Manager m;
+    m.homeDir = "/home/u";
+    m.lookPath = [this](const std::string& name) -> Result<std::string> {
+      if (installed.count(name)) return {"/usr/bin/" + name, {}};
+      return {"", Error::New("exec: \"" + name + "\": executable file not found in $PATH")};
+    };
+    m.run = [this](const std::string& name,
+                   const std::vector<std::string>& args) -> Result<std::string> {
+      std::vector<std::string> call{name};
+      call.insert(call.end(), args.begin(), args.end());
+      calls.push_back(call);
+      auto f = failing.find(name);
+      if (f != failing.end()) return {"Error: noise on stderr\n", Error::New(f->second)};
+      return {"()\n", {}};
+    };
+    return m;
+  }
+};
+
+std::vector<std::string> gdbus(const std::string& list) {
+  return {"gdbus",
+          "call",
+          "--session",
+          "--dest",
+          "org.freedesktop.FileManager1",
+          "--object-path",
+          "/org/freedesktop/FileManager1",
+          "--method",
+          "org.freedesktop.FileManager1.ShowItems",
+          list,
+          ""};
+}
+
+std::vector<std::string> dbusSend(const std::string& array) {
+  return {"dbus-send",
+          "--session",
+          "--print-reply",
+          "--dest=org.freedesktop.FileManager1",
+          "--type=method_call",
+          "/org/freedesktop/FileManager1",
+          "org.freedesktop.FileManager1.ShowItems",
+          array,
+          "string:"};
+}
+
+std::vector<std::string> xdgOpen(const std::string& dir) { return {"xdg-open", dir}; }
+std::vector<std::string> gioOpen(const std::string& dir) { return {"gio", "open", dir}; }
+
+const std::set<std::string> kAllFour = {"gdbus", "dbus-send", "xdg-open", "gio"};
+
+TEST(OpenTarget, TriesEachInstalledToolInOrderUntilOneSucceeds) {
+  const std::string missing = "/\x01missing/x.txt";
+  const std::string uri = "file:///%01missing/x.txt";
+  const std::string parent = "/\x01missing";
+  struct Case {
+    std::string name;
+    std::set<std::string> installed;
+    std::map<std::string, std::string> failing;
+    std::vector<std::vector<std::string>> calls;
+    std::string err;  // "" for success
+  };
+  const Case cases[] = {
+      {"gdbus succeeds alone", kAllFour, {}, {gdbus("['" + uri + "']")}, ""},
+      {"dbus-send after gdbus",
+       kAllFour,
+       {{"gdbus", "exit status 1"}},
+       {gdbus("['" + uri + "']"), dbusSend("array:string:" + uri)},
+       ""},
+      {"folder after both reveals fail",
+       kAllFour,
+       {{"gdbus", "exit status 1"}, {"dbus-send", "exit status 1"}},
+       {gdbus("['" + uri + "']"), dbusSend("array:string:" + uri), xdgOpen(parent)},
+       ""},
+      {"every tool fails",
+       kAllFour,
+       {{"gdbus", "signal: killed"},
+        {"dbus-send", "exit status 1"},
+        {"xdg-open", "signal: segmentation fault (core dumped)"},
+        {"gio", "fork/exec /usr/bin/gio: permission denied"}},
+       {gdbus("['" + uri + "']"), dbusSend("array:string:" + uri), xdgOpen(parent),
+        gioOpen(parent)},
+       "gdbus ShowItems failed: signal: killed; dbus-send ShowItems failed: exit status 1; "
+       "xdg-open fallback failed: signal: segmentation fault (core dumped); "
+       "gio open fallback failed: fork/exec /usr/bin/gio: permission denied"},
+      {"only found tools run and report",
+       {"gdbus", "xdg-open"},
+       {{"gdbus", "exit status 1"}, {"xdg-open", "exit status 3"}},
+       {gdbus("['" + uri + "']"), xdgOpen(parent)},
+       "gdbus ShowItems failed: exit status 1; xdg-open fallback failed: exit status 3"},
+      {"nothing installed", {}, {}, {}, "no supported Linux file-manager commands are available"},
+      {"dbus-send alone", {"dbus-send"}, {}, {dbusSend("array:string:" + uri)}, ""},
+      {"gio alone", {"gio"}, {}, {gioOpen(parent)}, ""},
+      {"gio after xdg-open",
+       {"xdg-open", "gio"},
+       {{"xdg-open", "exit status 4"}},
+       {xdgOpen(parent), gioOpen(parent)},
+       ""},
+      {"reveal tools missing, opener fails",
+       {"gio"},
+       {{"gio", "exit status 2"}},
+       {gioOpen(parent)},
+       "gio open fallback failed: exit status 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeDesktop fake{c.installed, c.failing, {}};
+    Error err = fake.manager().OpenTarget(missing);
+    EXPECT_EQ(fake.calls, c.calls);
+    EXPECT_EQ(err.ok(), c.err.empty());
+    EXPECT_EQ(err.message(), c.err);
+  }
+}
+
+TEST(OpenTarget, PassesPathAsURIAndFolder) {
+  const std::set<std::string> reveal = {"gdbus", "dbus-send"};
+  const std::map<std::string, std::string> allFail = {{"gdbus", "exit status 1"},
+                                                      {"dbus-send", "exit status 1"},
+                                                      {"xdg-open", "exit status 1"}};
+  struct Case {
+    std::string path;
+    std::string gdbusList;
+    std::string dbusSendArray;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"/", "['file:///']", "array:string:file:///", "/"},
+      {"", "['file:']", "array:string:file:", ""},
+      {"notes.\x01missing", "['file://notes.%01missing']", "array:string:file://notes.%01missing",
+       "notes.\x01missing"},
+      {"/\x01missing/it's here", "['file:///%01missing/it%27s%20here']",
+       "array:string:file:///%01missing/it%27s%20here", "/\x01missing"},
+      // dbus-send would split its array item at a comma; gdbus takes it as is.
+      {"/\x01missing/a,b,,c", "['file:///%01missing/a,b,,c']",
+       "array:string:file:///%01missing/a%2Cb%2C%2Cc", "/\x01missing"},
+      {"/\x01missing/a\0b/c"s, "['file:///%01missing/a%00b/c']",
+       "array:string:file:///%01missing/a%00b/c", "/\x01missing/a\0b"s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("path " + c.path);
+    FakeDesktop fake{{"gdbus", "dbus-send", "xdg-open"}, allFail, {}};
+    fake.manager().OpenTarget(c.path);
+    const std::vector<std::vector<std::string>> want = {
+        gdbus(c.gdbusList), dbusSend(c.dbusSendArray), xdgOpen(c.folder)};
+    EXPECT_EQ(fake.calls, want);
+  }
+}
+
+}  // namespace
+}  // namespace folderbeacon::platform::linux_manager

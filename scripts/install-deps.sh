@@ -1,0 +1,23 @@
+#!/bin/sh
+# Installs the Debian packages FolderBeacon needs: "build" for building and
+# running it, "test" for building and running every test as well.
+# Works as root, or through sudo for another user.
+set -eu
+what=${1:-build}
+
+build="cmake ninja-build g++ pkg-config libutf8proc-dev"
+# The five desktop tools: xdg-mime and xdg-open, gio and gdbus, dbus-send.
+desktop="xdg-utils libglib2.0-bin dbus-bin"
+test="googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  dbus-daemon python3 python3-dbus desktop-file-utils util-linux bsdutils"
+
+case $what in
+  build) packages="$build $desktop" ;;
+  test) packages="$build $desktop $test" ;;
+  *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+esac
+
+if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi
+$as_root apt-get update -qq
+# shellcheck disable=SC2086
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $packages > /dev/null
