@@ -155,7 +155,7 @@ TEST(RunCommandTest, PassesBareNameAsArgvZeroAndArgsExactly) {
   const std::string script = "cat /proc/$$/cmdline";
   auto got = runCommand("sh", {"-c", script, "x", "a b", "", "*"});
   EXPECT_TRUE(got.ok()) << got.err.message();
-  EXPECT_EQ(got.value, std::string("sh\0-c\0", 6) + script + std::string("\0x\0a b\0\0*\0", 11));
+  EXPECT_EQ(got.value, std::string("sh\0-c\0", 6) + script + std::string("\0x\0a b\0\0*\0", 10));
 }
 
 TEST(RunCommandTest, RefusesNulBytesWithoutStartingAnything) {
