@@ -9,7 +9,10 @@ build="cmake ninja-build g++ pkg-config libutf8proc-dev"
 # The five desktop tools: xdg-mime and xdg-open, gio and gdbus, dbus-send.
 desktop="xdg-utils libglib2.0-bin dbus-bin"
 test="googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  dbus-daemon python3 python3-dbus desktop-file-utils util-linux bsdutils"
+  clang-tidy clang-format cppcheck
+  dbus-daemon python3 python3-dbus desktop-file-utils util-linux bsdutils
+  xvfb thunar xdotool x11-apps imagemagick
+  hyperfine time groff-base man-db bash-completion"
 
 case $what in
   build) packages="$build $desktop" ;;

@@ -5,6 +5,8 @@ cmake_policy(SET CMP0009 NEW)
 # FOLDERBEACON_INTEGRATION_TESTS at tests/CMakeLists.txt:3 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/integration/*_test.sh")
 set(OLD_GLOB
+  "/work/main/tests/integration/cli_test.sh"
+  "/work/main/tests/integration/console_test.sh"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")

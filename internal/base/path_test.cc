@@ -1,1 +1,78 @@
+#include "internal/base/path.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace folderbeacon::base {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(CleanPath, Table) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      // Already clean.
+      {"", "."},
+      {".", "."},
+      {"/", "/"},
+      {"abc", "abc"},
+      {"/abc/def", "/abc/def"},
+      {"..", ".."},
+      {"../../abc", "../../abc"},
+      // Trailing and doubled slashes.
+      {"abc/", "abc"},
+      {"./", "."},
+      {"../", ".."},
+      {"//abc//def//", "/abc/def"},
+      {"///", "/"},
+      // "." elements.
+      {"abc/./def", "abc/def"},
+      {"/./abc/.", "/abc"},
+      // ".." elements.
+      {"abc/def/../ghi/../jkl", "abc/jkl"},
+      {"abc/def/../..", "."},
+      {"abc/def/../../..", ".."},
+      {"abc/../../././../def", "../../def"},
+      {"abc/def/../../../ghi/jkl/../../../mno", "../../mno"},
+      {"../x/..", ".."},
+      {"/abc/def/../../..", "/"},
+      {"/..", "/"},
+      {"/../../x/..", "/"},
+      {"/a/b/../../../c", "/c"},
+      // A leading "~" is a name like any other.
+      {"~/../x", "x"},
+      {"~/..", "."},
+      {"~/../../x", "../x"},
+      // Names that only look like dots, and bytes that are not separators.
+      {"/.../.a/a./..a", "/.../.a/a./..a"},
+      {"a\\..\\b", "a\\..\\b"},
+      {"/a\0b/../c"s, "/c"},
+      {"/a\0b"s, "/a\0b"s},
+      {"/ /x/ ", "/ /x/ "},
+  };
+  for (const auto& [path, want] : cases) EXPECT_EQ(CleanPath(path), want) << path;
+}
+
+TEST(JoinPath, SkipsEmptyElementsAndCleans) {
+  const std::vector<std::pair<std::vector<std::string_view>, std::string>> cases = {
+      {{}, ""},
+      {{"", ""}, ""},
+      {{"a", "b"}, "a/b"},
+      {{"", "/x"}, "/x"},
+      {{"a", ""}, "a"},
+      {{"/a/", "/b/"}, "/a/b"},
+      {{"a", "/../b"}, "b"},
+      {{"h", "/../.."}, ".."},
+      {{"/", ".."}, "/"},
+  };
+  for (const auto& [elements, want] : cases) {
+    std::string shown;
+    for (std::string_view e : elements) shown += "[" + std::string(e) + "]";
+    EXPECT_EQ(JoinPath(elements), want) << shown;
+  }
+}
+
+}  // namespace
+}  // namespace folderbeacon::base

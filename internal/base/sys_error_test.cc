@@ -1,1 +1,59 @@
+#include "internal/base/sys_error.h"
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <clocale>
+
+namespace folderbeacon::base {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(ErrnoText, LowerCaseSystemReason) {
+  EXPECT_EQ(ErrnoText(EACCES), "permission denied");
+  EXPECT_EQ(ErrnoText(ENOENT), "no such file or directory");
+  EXPECT_EQ(ErrnoText(EISDIR), "is a directory");
+  EXPECT_EQ(ErrnoText(ENOTDIR), "not a directory");
+  EXPECT_EQ(ErrnoText(-1), "errno -1");
+}
+
+TEST(ErrnoText, IgnoresTheLocale) {
+  const char* old = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = old ? old : "C";
+  // Any installed locale will do; the text must not follow it.
+  for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "C.UTF-8"}) {
+    if (std::setlocale(LC_ALL, name) == nullptr) continue;
+    EXPECT_EQ(ErrnoText(EACCES), "permission denied") << name;
+  }
+  std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(PathError, OperationPathAndReason) {
+  EXPECT_EQ(PathError("open", "/tmp/x y", ENOENT).message(),
+            "open /tmp/x y: no such file or directory");
+  EXPECT_EQ(PathError("mkdir", "", EACCES).message(), "mkdir : permission denied");
+  // The path is kept byte for byte.
+  EXPECT_EQ(PathError("stat", "/a\0\xff"s, EISDIR).message(), "stat /a\0\xff: is a directory"s);
+  EXPECT_FALSE(PathError("open", "/x", EACCES).ok());
+}
+
+TEST(SignalText, ShortLowerCaseDescription) {
+  EXPECT_EQ(SignalText(SIGKILL), "killed");
+  EXPECT_EQ(SignalText(SIGSEGV), "segmentation fault");
+  EXPECT_EQ(SignalText(SIGTERM), "terminated");
+  EXPECT_EQ(SignalText(SIGINT), "interrupt");
+  EXPECT_EQ(SignalText(SIGABRT), "aborted");
+  EXPECT_EQ(SignalText(1000), "signal 1000");
+}
+
+TEST(HasNul, FindsAnEmbeddedNul) {
+  EXPECT_FALSE(HasNul(""));
+  EXPECT_FALSE(HasNul("/tmp/x"));
+  EXPECT_TRUE(HasNul("/tmp\0x"s));
+  EXPECT_TRUE(HasNul("\0"s));
+}
+
+}  // namespace
+}  // namespace folderbeacon::base

@@ -1,1 +1,426 @@
+#include "internal/url_parser/url_parser.h"
+
 #include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "internal/base/text.h"
+
+namespace folderbeacon::url_parser {
+namespace {
+
+using namespace std::string_literals;
+
+// What a parse should give: a path, or the text of its error.
+struct Outcome {
+  bool ok;
+  std::string text;
+  bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& o, std::ostream* out) {
+  *out << (o.ok ? "path " : "error ") << base::Quote(o.text);
+}
+
+Outcome Path(std::string path) { return {true, std::move(path)}; }
+Outcome Fails(std::string message) { return {false, std::move(message)}; }
+// `quoted` is the offending escape as it reads inside the double quotes.
+Outcome EscapeError(std::string quoted) {
+  return Fails("invalid URL escape \"" + quoted + "\"");
+}
+
+Outcome Of(const Result<std::string>& r) {
+  if (r.ok()) return Path(r.value);
+  // A failure carries no path.
+  if (!r.value.empty()) return Fails("path " + base::Quote(r.value) + " beside error " + r.err.message());
+  return Fails(r.err.message());
+}
+
+struct LinkCase {
+  std::string link;
+  Outcome linux;
+  Outcome windows;
+};
+
+void ExpectLinks(const std::vector<LinkCase>& cases) {
+  for (const LinkCase& c : cases) {
+    SCOPED_TRACE(base::Quote(c.link));
+    EXPECT_EQ(Of(ParseFolderBeaconURLForOS(c.link, "linux")), c.linux);
+    EXPECT_EQ(Of(ParseFolderBeaconURLForOS(c.link, "windows")), c.windows);
+  }
+}
+
+// Cases whose two results agree, whatever the OS.
+void ExpectSameOnBoth(const std::vector<std::pair<std::string, Outcome>>& cases) {
+  std::vector<LinkCase> both;
+  for (const auto& [link, want] : cases) both.push_back({link, want, want});
+  ExpectLinks(both);
+}
+
+TEST(ParseFolderBeaconURLForOS, WorkedExamples) {
+  // The comment after each row names the route the link takes.
+  ExpectLinks({
+      {"folderbeacon:///tmp/a%20b", Path("/tmp/a b"), Path(R"(\tmp\a b)")},  // URL
+      {"folderbeacon:/tmp/a%20b", Path("/tmp/a b"), Path(R"(\tmp\a b)")},    // plain
+      {"folderbeacon://home/user/x", Path("/home/user/x"), Path(R"(\\home\user\x)")},  // URL
+      {"FolderBeacon:/tmp/x", Path("/tmp/x"), Path(R"(\tmp\x)")},            // plain
+      {R"("folderbeacon:/tmp/x")", Path("/tmp/x"), Path(R"(\tmp\x)")},       // plain
+      {"folderbeacon:tmp/x", Path("/tmp/x"), Path(R"(tmp\x)")},              // plain
+      {"folderbeacon:/tmp/a%2520b", Path("/tmp/a%20b"), Path(R"(\tmp\a%20b)")},  // plain
+      {"folderbeacon:///tmp/a%2520b", Path("/tmp/a b"), Path(R"(\tmp\a b)")},    // URL
+      {"folderbeacon:///tmp/x?y=1#z", Path("/tmp/x"), Path(R"(\tmp\x)")},        // URL
+      {"folderbeacon:/tmp/x?y=1#z", Path("/tmp/x?y=1#z"), Path(R"(\tmp\x?y=1#z)")},  // plain
+      {"folderbeacon://user@host/x", Path("/host/x"), Path(R"(\\host\x)")},      // URL
+      {"folderbeacon:///tmp//a/./b/../c/", Path("/tmp/a/c"), Path(R"(\tmp\a\.\b\..\c\)")},  // URL
+      {"folderbeacon://host/a/../../b", Path("/b"), Path(R"(\\host\a\..\..\b)")},  // URL
+      {"folderbeacon:~", Path("~"), Path("~")},                                   // plain
+      {"folderbeacon:~/../x", Path("x"), Path(R"(~\..\x)")},                      // plain
+      {"folderbeacon:..", Path("/"), Path("..")},                                 // plain
+      {"folderbeacon:C:/Users/me", Path("/C:/Users/me"), Path(R"(C:\Users\me)")},    // plain
+      {"folderbeacon://C:/Users/me", Path("/C:/Users/me"), Path(R"(C:\Users\me)")},  // URL
+      {"folderbeacon:///C:/Users/me", Path("/C:/Users/me"), Path(R"(C:\Users\me)")}, // URL
+      {R"(folderbeacon://C:\Users\me)", Path("/C:/Users/me"), Path(R"(C:\Users\me)")},  // fallback
+      {R"(folderbeacon:\\server\share)", Path("/server/share"), Path(R"(\\server\share)")},  // plain
+      {"folderbeacon://server/share/dir", Path("/server/share/dir"),
+       Path(R"(\\server\share\dir)")},                                            // URL
+      {"folderbeacon:server/share", Path("/server/share"), Path(R"(server\share)")},  // plain
+      {"folderbeacon:////server/share", Path("/server/share"), Path(R"(\\server\share)")},  // URL
+      {R"(folderbeacon:\\\C:\x)", Path("/C:/x"), Path(R"(C:\x)")},                // plain
+      {R"(folderbeacon:\\?\C:\x)", Path("/?/C:/x"), Path(R"(\\?\C:\x)")},         // plain
+      {"folderbeacon://my host/x", Path("/my host/x"), Path(R"(\\my host\x)")},   // fallback
+      {"folderbeacon://ho%41st/x", Path("/hoAst/x"), Path(R"(\\hoAst\x)")},       // fallback
+      {"folderbeacon:", Fails("empty path"), Fails("empty path")},
+      {"folderbeacon:%20", Fails("empty path"), Fails("empty path")},             // plain
+      {"folderbeacon://", Fails("empty path"), Fails("empty path")},              // URL
+      {"mailto:x", Fails("scheme is not folderbeacon"), Fails("scheme is not folderbeacon")},
+      {"folderbeacon:/tmp/%zz", EscapeError("%zz"), EscapeError("%zz")},          // plain
+      {"folderbeacon:x%2", EscapeError("%2"), EscapeError("%2")},                 // plain
+      {"folderbeacon:///tmp/100%25", EscapeError("%"), EscapeError("%")},         // URL
+      {"folderbeacon:///tmp/50%25off", EscapeError("%of"), EscapeError("%of")},   // URL
+      {"folderbeacon://host%25zz/x", EscapeError("%zz"), EscapeError("%zz")},     // URL
+      {"folderbeacon://tmp/x#%zz", EscapeError("%zz"), EscapeError("%zz")},       // fallback
+  });
+}
+
+TEST(ParseFolderBeaconURLForOS, QuotesAndWhiteSpace) {
+  // "~" reads the same under both rule sets.
+  ExpectSameOnBoth({
+      // Quotes go first, then white space; a quote behind a blank survives.
+      {R"( "folderbeacon:~")", Fails("scheme is not folderbeacon")},
+      {R"("folderbeacon:~" )", Path(R"(~")")},
+      {R"(" folderbeacon:~ ")", Path("~")},
+      {R"("""folderbeacon:~")", Path("~")},
+      {R"(folderbeacon:~"")", Path("~")},
+      {R"(""""")", Fails("scheme is not folderbeacon")},
+      {"", Fails("scheme is not folderbeacon")},
+      // A quote inside the link is an ordinary byte.
+      {R"(folderbeacon:~"b)", Path(R"(~"b)")},
+      {"\t\r\n folderbeacon:~\v\f ", Path("~")},
+      {"\u3000\u00a0\u0085folderbeacon:~\u2028\u205f", Path("~")},
+      // A lone 0x85 byte is not U+0085.
+      {"\x85" "folderbeacon:~", Fails("scheme is not folderbeacon")},
+      // U+200B is no white space.
+      {"\u200b" "folderbeacon:~", Fails("scheme is not folderbeacon")},
+  });
+}
+
+TEST(ParseFolderBeaconURLForOS, Prefix) {
+  ExpectLinks({
+      {"FOLDERBEACON:/Tmp/X", Path("/Tmp/X"), Path(R"(\Tmp\X)")},
+      {"fOlDeRbEaCoN:///Tmp/X", Path("/Tmp/X"), Path(R"(\Tmp\X)")},
+      {"folderbeacon:/tmp/X", Path("/tmp/X"), Path(R"(\tmp\X)")},
+      {"folderbeacon:  ", Fails("empty path"), Fails("empty path")},
+      {"folderbeacon", Fails("scheme is not folderbeacon"), Fails("scheme is not folderbeacon")},
+      {"folderbeacon/x", Fails("scheme is not folderbeacon"), Fails("scheme is not folderbeacon")},
+      {"folderbeacons:/x", Fails("scheme is not folderbeacon"), Fails("scheme is not folderbeacon")},
+      {" folderbeacon :/x", Fails("scheme is not folderbeacon"), Fails("scheme is not folderbeacon")},
+  });
+}
+
+TEST(ParseFolderBeaconURLForOS, EscapesGiveRawBytes) {
+  ExpectLinks({
+      {"folderbeacon:/a%00b", Path("/a\0b"s), Path("\\a\0b"s)},
+      {"folderbeacon:///a%2500b", Path("/a\0b"s), Path("\\a\0b"s)},
+      {"folderbeacon:/a\0b"s, Path("/a\0b"s), Path("\\a\0b"s)},
+      // %2F is a real separator, so ".." removes "b".
+      {"folderbeacon:/a%2Fb/../c", Path("/a/c"), Path(R"(\a\b\..\c)")},
+      {"folderbeacon:///a%252fb/../c", Path("/a/c"), Path(R"(\a\b\..\c)")},
+      {"folderbeacon:/a%5cb", Path("/a/b"), Path(R"(\a\b)")},
+      {"folderbeacon:/a+b%2B", Path("/a+b+"), Path(R"(\a+b+)")},
+      {"folderbeacon:///a+b", Path("/a+b"), Path(R"(\a+b)")},
+      {"folderbeacon:/%ff%FE", Path("/\xff\xfe"), Path("\\\xff\xfe")},
+      {"folderbeacon:/%e2%80%83x%e2%80%83", Path("/\u2003x"), Path("\\\u2003x")},
+      // A literal "%" in the URL branch is written %2525.
+      {"folderbeacon:///tmp/100%2525", Path("/tmp/100%"), Path(R"(\tmp\100%)")},
+      {"folderbeacon:///tmp/%2541", Path("/tmp/A"), Path(R"(\tmp\A)")},
+      {"folderbeacon:/tmp/100%25", Path("/tmp/100%"), Path(R"(\tmp\100%)")},
+  });
+}
+
+TEST(ParseFolderBeaconURLForOS, EscapeErrors) {
+  ExpectSameOnBoth({
+      {"folderbeacon:%", EscapeError("%")},
+      {"folderbeacon:/%4", EscapeError("%4")},
+      {"folderbeacon:/%4g%zz", EscapeError("%4g")},
+      {"folderbeacon:/%41%", EscapeError("%")},
+      {"folderbeacon:/%\"a", EscapeError(R"(%\"a)")},
+      {"folderbeacon:/%\\", EscapeError(R"(%\\)")},
+      {"folderbeacon:/%\xff", EscapeError(R"(%\xff)")},
+      {"folderbeacon:/%\x01\tx", EscapeError(R"(%\x01\t)")},
+      // A character cut in two by the three-byte limit is invalid UTF-8.
+      {"folderbeacon:/%\u00e9", EscapeError("%\u00e9")},
+      {"folderbeacon:/%\u20ac", EscapeError(R"(%\xe2\x82)")},
+      // The second decoding of a URL's host and path is reported too.
+      {"folderbeacon://h/%2541%25", EscapeError("%")},
+      {"folderbeacon://h%25/x", EscapeError("%")},
+  });
+}
+
+TEST(ParseFolderBeaconURLForOS, ControlBytesSendTheLinkToTheFallback) {
+  ExpectLinks({
+      {"folderbeacon://tmp/a\tb#x", Path("/tmp/a\tb#x"), Path("\\\\tmp\\a\tb#x")},
+      {"folderbeacon://tmp/a\x7f%2541", Path("/tmp/a\x7f%41"), Path("\\\\tmp\\a\x7f%41")},
+      {"folderbeacon://tmp/x?a\tb", Path("/tmp/x?a\tb"), Path("\\\\tmp\\x?a\tb")},
+      // Inside the fragment they do no harm.
+      {"folderbeacon://tmp/x#a\tb", Path("/tmp/x"), Path(R"(\\tmp\x)")},
+  });
+}
+
+// A path ending in %2541 tells the routes apart: the URL branch decodes it
+// twice ("A"), the fallback once ("%41").
+TEST(ParseFolderBeaconURLForOS, HostRules) {
+  ExpectLinks({
+      {"folderbeacon://host:80/%2541", Path("/host:80/A"), Path(R"(\\host:80\A)")},
+      {"folderbeacon://host:/%2541", Path("/host:/A"), Path(R"(\\host:\A)")},
+      {"folderbeacon://host:8a/%2541", Path("/host:8a/%41"), Path(R"(\\host:8a\%41)")},
+      // Under the Windows rules "a:" reads as a drive once it stands first.
+      {"folderbeacon://a:1:2/%2541", Path("/a:1:2/A"), Path(R"(a:1:2\A)")},
+      {"folderbeacon://C:/%2541", Path("/C:/A"), Path(R"(C:\A)")},
+      {"folderbeacon://a!$&'()*+,;=<>~_-.]z/%2541", Path("/a!$&'()*+,;=<>~_-.]z/A"),
+       Path(R"(\\a!$&'()*+,;=<>~_-.]z\A)")},
+      {"folderbeacon://a\"b/%2541", Path("/a\"b/A"), Path(R"(\\a"b\A)")},
+      {"folderbeacon://\u00e9t\u00e9/%2541", Path("/\u00e9t\u00e9/A"), Path("\\\\\u00e9t\u00e9\\A")},
+      {"folderbeacon://%C3%A9/%2541", Path("/\u00e9/A"), Path("\\\\\u00e9\\A")},
+      {"folderbeacon://\xff/%2541", Path("/\xff/A"), Path("\\\\\xff\\A")},
+      // The host value is decoded again: "%2541" in a host is "A".
+      {"folderbeacon://h%2541/%2541", Path("/hA/A"), Path(R"(\\hA\A)")},
+      {"folderbeacon://h%41/%2541", Path("/hA/%41"), Path(R"(\\hA\%41)")},
+      {"folderbeacon://h%7e/%2541", Path("/h~/%41"), Path(R"(\\h~\%41)")},
+      {"folderbeacon://h%zz/x", EscapeError("%zz"), EscapeError("%zz")},
+      {"folderbeacon://a^b/%2541", Path("/a^b/%41"), Path(R"(\\a^b\%41)")},
+      {"folderbeacon://a`b/%2541", Path("/a`b/%41"), Path(R"(\\a`b\%41)")},
+      {"folderbeacon://a{b}/%2541", Path("/a{b}/%41"), Path(R"(\\a{b}\%41)")},
+      {"folderbeacon://a|b/%2541", Path("/a|b/%41"), Path(R"(\\a|b\%41)")},
+      {R"(folderbeacon://a\b/%2541)", Path("/a/b/%41"), Path(R"(\\a\b\%41)")},
+  });
+}
+
+TEST(ParseFolderBeaconURLForOS, BracketedHosts) {
+  ExpectLinks({
+      {"folderbeacon://[::1]/%2541", Path("/[::1]/A"), Path(R"(\\[::1]\A)")},
+      {"folderbeacon://[::1]:8080/%2541", Path("/[::1]:8080/A"), Path(R"(\\[::1]:8080\A)")},
+      {"folderbeacon://[::1]:/%2541", Path("/[::1]:/A"), Path(R"(\\[::1]:\A)")},
+      {"folderbeacon://[::ffff:1.2.3.4]/%2541", Path("/[::ffff:1.2.3.4]/A"),
+       Path(R"(\\[::ffff:1.2.3.4]\A)")},
+      {"folderbeacon://u@[2001:db8::7]/%2541", Path("/[2001:db8::7]/A"), Path(R"(\\[2001:db8::7]\A)")},
+      // A zone "%25..." is accepted by the parse, but the "%" it leaves in
+      // the host value is decoded again.
+      {"folderbeacon://[fe80::1%25eth0]/x", EscapeError("%et"), EscapeError("%et")},
+      {"folderbeacon://[fe80::1%252541]/%2541", Path("/[fe80::1%41]/A"),
+       Path(R"(\\[fe80::1%41]\A)")},
+      // Rejected: to the fallback.
+      {"folderbeacon://[fe80::1%25]/%2541", Path("/[fe80::1%]/%41"), Path(R"(\\[fe80::1%]\%41)")},
+      {"folderbeacon://[1.2.3.4]/%2541", Path("/[1.2.3.4]/%41"), Path(R"(\\[1.2.3.4]\%41)")},
+      {"folderbeacon://[::1/%2541", Path("/[::1/%41"), Path(R"(\\[::1\%41)")},
+      {"folderbeacon://[::1]x/%2541", Path("/[::1]x/%41"), Path(R"(\\[::1]x\%41)")},
+      {"folderbeacon://[::1]:8a/%2541", Path("/[::1]:8a/%41"), Path(R"(\\[::1]:8a\%41)")},
+      {"folderbeacon://x[::1]/%2541", Path("/x[::1]/%41"), Path(R"(\\x[::1]\%41)")},
+      {"folderbeacon://[[::1]/%2541", Path("/[[::1]/%41"), Path(R"(\\[[::1]\%41)")},
+      {"folderbeacon://]x[/%2541", Path("/]x[/%41"), Path(R"(\\]x[\%41)")},
+      {"folderbeacon://[::%31]/%2541", Path("/[::1]/%41"), Path(R"(\\[::1]\%41)")},
+      {"folderbeacon://[host]/%2541", Path("/[host]/%41"), Path(R"(\\[host]\%41)")},
+      {"folderbeacon://[]/%2541", Path("/[]/%41"), Path(R"(\\[]\%41)")},
+  });
+}
+
+TEST(ParseFolderBeaconURLForOS, UserInformationQueryAndFragment) {
+  ExpectLinks({
+      {"folderbeacon://a@b@host/%2541", Path("/host/A"), Path(R"(\\host\A)")},
+      {"folderbeacon://u:p%41ss-._~!$&'()*+,;=@host/%2541", Path("/host/A"), Path(R"(\\host\A)")},
+      {"folderbeacon://@host/%2541", Path("/host/A"), Path(R"(\\host\A)")},
+      {"folderbeacon://a b@host/%2541", Path("/a b@host/%41"), Path(R"(\\a b@host\%41)")},
+      {"folderbeacon://\u00e9@host/%2541", Path("/\u00e9@host/%41"), Path("\\\\\u00e9@host\\%41")},
+      {"folderbeacon://u%zz@host/x", EscapeError("%zz"), EscapeError("%zz")},
+      {"folderbeacon://u%4@host/%2541", EscapeError("%4@"), EscapeError("%4@")},
+      {"folderbeacon://user@/x", Path("/x"), Path(R"(\x)")},
+      {"folderbeacon://user@", Fails("empty path"), Fails("empty path")},
+      // The query is never looked at; "?" ends the authority too.
+      {"folderbeacon://host/x?%zz", Path("/host/x"), Path(R"(\\host\x)")},
+      {"folderbeacon://host?a/b", Path("/host"), Path(R"(\\host)")},
+      {"folderbeacon://host/x#%41?", Path("/host/x"), Path(R"(\\host\x)")},
+      {"folderbeacon://?x#y", Fails("empty path"), Fails("empty path")},
+      {"folderbeacon://host/a%zz", EscapeError("%zz"), EscapeError("%zz")},
+  });
+}
+
+TEST(ParseFolderBeaconURLForOS, DotsAndHosts) {
+  ExpectLinks({
+      // The slash rules let ".." climb over the directory named by the host.
+      {"folderbeacon://host/../x", Path("/x"), Path(R"(\\host\..\x)")},
+      {"folderbeacon://host/..", Path("/"), Path(R"(\\host\..)")},
+      {"folderbeacon:///", Path("/"), Path(R"(\)")},
+      {"folderbeacon://h", Path("/h"), Path(R"(\\h)")},
+      {"folderbeacon:/~/x", Path("/~/x"), Path(R"(\~\x)")},
+      {"folderbeacon:~/..", Path("."), Path(R"(~\..)")},
+      {"folderbeacon:~user/../../x", Path("../x"), Path(R"(~user\..\..\x)")},
+      {"folderbeacon://~/x", Path("/~/x"), Path(R"(\\~\x)")},
+      {"folderbeacon:/a/./b/", Path("/a/b"), Path(R"(\a\.\b\)")},
+      {R"(folderbeacon:/a\\b//c)", Path("/a/b/c"), Path(R"(\a\b\c)")},
+      // White space is trimmed from the decoded path, ends only.
+      {"folderbeacon:%20/a%20b%09", Path("/a b"), Path(R"(\a b)")},
+      {"folderbeacon:///%C2%A0", Path("/"), Path(R"(\)")},
+  });
+}
+
+TEST(ParseFolderBeaconURL, UsesTheSlashRules) {
+  EXPECT_EQ(Of(ParseFolderBeaconURL(R"(folderbeacon:C:\x)")), Path("/C:/x"));
+  EXPECT_EQ(Of(ParseFolderBeaconURL("folderbeacon:///home/user/My%20Files/a.txt")),
+            Path("/home/user/My Files/a.txt"));
+  // Only the exact name "windows" selects the Windows rules.
+  for (std::string_view os : {"Windows", "WINDOWS", "windows ", "", "darwin"}) {
+    EXPECT_EQ(Of(ParseFolderBeaconURLForOS("folderbeacon://h/x", os)), Path("/h/x")) << os;
+  }
+}
+
+TEST(PercentDecode, DecodesOnceOrReportsTheFirstBadEscape) {
+  const std::vector<std::pair<std::string, Outcome>> cases = {
+      {"", Path("")},
+      {"abc", Path("abc")},
+      {"%41%4a%4A%7e", Path("AJJ~")},
+      {"%2541", Path("%41")},
+      {"a+b", Path("a+b")},
+      {"%00", Path("\0"s)},
+      {"%", EscapeError("%")},
+      {"x%4", EscapeError("%4")},
+      {"%g1", EscapeError("%g1")},
+      {"%zz%", EscapeError("%zz")},
+      {"%41%\n", EscapeError(R"(%\n)")},
+      {"%\x7f", EscapeError(R"(%\x7f)")},
+  };
+  for (const auto& [text, want] : cases) {
+    EXPECT_EQ(Of(percentDecode(text)), want) << base::Quote(text);
+  }
+}
+
+TEST(LooksLikeWindowsDrive, OneLetterAndAColon) {
+  const std::vector<std::pair<std::string_view, bool>> cases = {
+      {"C:", true}, {"z:", true}, {"C", false}, {"C:\\", false}, {"CD:", false},
+      {"1:", false}, {":", false}, {"", false}, {"\u00e9:", false}, {" C:", false},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(looksLikeWindowsDrive(text), want) << text;
+}
+
+TEST(CombineParsedPathParts, HostBecomesDirectoryDriveOrServer) {
+  struct Case {
+    std::string_view host, path, os, want;
+  };
+  const std::vector<Case> cases = {
+      {"", "/x", "linux", "/x"},
+      {"", "x", "linux", "x"},
+      {"", "", "linux", ""},
+      {"h", "", "linux", "/h"},
+      {"h", "/x", "linux", "/h/x"},
+      {"h", "/a/../b", "linux", "/h/b"},
+      {"h", "/../..", "linux", "/.."},
+      {"C:", "/x", "linux", "/C:/x"},
+      {"", "/x", "windows", "/x"},
+      {"", "", "windows", ""},
+      {"C:", "/x", "windows", "C:/x"},
+      {"C:", "", "windows", "C:"},
+      {"x:/y", "/z", "windows", "x:/y/z"},
+      {"x:\\y", "/z", "windows", "x:\\y/z"},
+      {"C:x", "/y", "windows", "\\\\C:x/y"},
+      {"h", "/x", "windows", "\\\\h/x"},
+      {"host:80", "", "windows", "\\\\host:80"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(combineParsedPathParts(c.host, c.path, c.os), c.want)
+        << c.host << " " << c.path << " " << c.os;
+  }
+}
+
+TEST(NormalizePathForOS, SlashRules) {
+  const std::vector<std::pair<std::string, Outcome>> cases = {
+      {"", Fails("empty path")},
+      {" \t\u3000", Fails("empty path")},
+      {"\u00a0/x/\u2029", Path("/x")},
+      {"x", Path("/x")},
+      {R"(\x\y\)", Path("/x/y")},
+      {R"(a\..\..\b)", Path("/b")},
+      {".", Path("/")},
+      {"~", Path("~")},
+      {"~/", Path("~")},
+      {"~/../..", Path("..")},
+      {"/~/..", Path("/")},
+      {" /a /", Path("/a ")},
+      {"C:/x", Path("/C:/x")},
+  };
+  for (const auto& [path, want] : cases) {
+    EXPECT_EQ(Of(normalizePathForOS(path, "linux")), want) << base::Quote(path);
+  }
+}
+
+TEST(NormalizePathForOS, WindowsRules) {
+  const std::vector<std::pair<std::string, Outcome>> cases = {
+      {"", Fails("empty path")},
+      {"\u3000", Fails("empty path")},
+      {"a/b//c/", Path(R"(a\b\c\)")},
+      {"/c:", Path("c:")},
+      {R"(\\\\Z:\\x)", Path(R"(Z:\x)")},
+      {R"(/\/C:x/./..)", Path(R"(C:x\.\..)")},
+      // Only a letter and a colon make a drive.
+      {R"(\1:\x)", Path(R"(\1:\x)")},
+      {R"(\\C\x)", Path(R"(\\C\x)")},
+      // The pattern stops at a line feed: the backslashes stay.
+      {"\\C:a\nb", Path("\\C:a\nb")},
+      {"\\\\C:a\nb", Path("\\\\C:a\nb")},
+      {"//server//share\\\\x", Path(R"(\\server\share\x)")},
+      {R"(\\\)", Path(R"(\\)")},
+      {R"(\)", Path(R"(\)")},
+      {"~/../X", Path(R"(~\..\X)")},
+      {" \\\\s\\ ", Path(R"(\\s\)")},
+  };
+  for (const auto& [path, want] : cases) {
+    EXPECT_EQ(Of(normalizePathForOS(path, "windows")), want) << base::Quote(path);
+  }
+}
+
+TEST(ParseFolderBeaconURLFallback, TakesTheRestAsAPath) {
+  struct Case {
+    std::string rest;
+    Outcome linux;
+    Outcome windows;
+  };
+  const std::vector<Case> cases = {
+      {"//a/b", Path("/a/b"), Path(R"(\\a\b)")},
+      {"////a", Path("/a"), Path(R"(\\a)")},
+      {"a", Path("/a"), Path(R"(\\a)")},
+      {"//C:", Path("/C:"), Path("C:")},
+      {"//x:/y", Path("/x:/y"), Path(R"(x:\y)")},
+      {R"(//x:\y)", Path("/x:/y"), Path(R"(x:\y)")},
+      {"//C:x", Path("/C:x"), Path("C:x")},
+      {"//%43%3A%2Fx", Path("/C:/x"), Path(R"(C:\x)")},
+      {"//%2541", Path("/%41"), Path(R"(\\%41)")},
+      {"//", Path("/"), Path(R"(\\)")},
+      {"//%zz", EscapeError("%zz"), EscapeError("%zz")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Of(parseFolderBeaconURLFallback(c.rest, "linux")), c.linux) << c.rest;
+    EXPECT_EQ(Of(parseFolderBeaconURLFallback(c.rest, "windows")), c.windows) << c.rest;
+  }
+}
+
+}  // namespace
+}  // namespace folderbeacon::url_parser

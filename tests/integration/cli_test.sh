@@ -15,11 +15,11 @@ log="$work/calls.log"
 for tool in xdg-mime gio xdg-open gdbus dbus-send; do
   cat > "$work/bin/$tool" <<TOOL
 #!/bin/sh
-{ echo "\$(basename "\$0")"; for a in "\$@"; do printf '  %s\n' "\$a"; done; } >> "$log"
+{ echo "\${0##*/}"; for a in "\$@"; do printf '  %s\n' "\$a"; done; } >> "$log"
 TOOL
   chmod +x "$work/bin/$tool"
 done
-export PATH="$work/bin"
+tools="$work/bin"  # the PATH the executable sees
 
 failures=0
 usage=$(printf '%s\n' \
@@ -42,7 +42,7 @@ check() {
   local name=$1 want_status=$2 want_out=$3 want_err=$4
   shift 4
   rm -f "$log"
-  "$exe" "$@" < /dev/null > "$work/out" 2> "$work/err"
+  PATH="$tools" "$exe" "$@" < /dev/null > "$work/out" 2> "$work/err"
   local status=$?
   local out err
   out=$(cat "$work/out"; echo x); out=${out%x}
@@ -95,7 +95,7 @@ check "-- then -x" 1 "" $'parse error: scheme is not folderbeacon\n' -- -x
 check "lone dash" 1 "" $'parse error: scheme is not folderbeacon\n' -
 check "empty link" 1 "" $'parse error: scheme is not folderbeacon\n' ""
 check "bad escape" 1 "" $'parse error: invalid URL escape "%zz"\n' 'folderbeacon:/tmp/%zz'
-PATH="$work/none" check "no tools to reveal" 1 "" \
+tools="$work/none" check "no tools to reveal" 1 "" \
   $'launcher error: no supported Linux file-manager commands are available\n' folderbeacon:/tmp/x
 
 # The console opens when no option is set and nothing is left over.
@@ -104,7 +104,7 @@ check "-install=false alone" 0 "$console_end" "" -install=false
 check "-- alone" 0 "$console_end" "" --
 
 # Install, check, uninstall.
-PATH="$work/none" check "install unsupported" 1 "" \
+tools="$work/none" check "install unsupported" 1 "" \
   $'install failed: No supported protocol registration tool was found. Install xdg-mime or gio.\n' --install
 check "install" 0 "$installed" "" --install
 calls $'xdg-mime\n  default\n  folderbeacon.desktop\n  x-scheme-handler/folderbeacon' "install"
@@ -113,7 +113,7 @@ check "install ignores the link" 0 "$installed" "" --install folderbeacon:/tmp/x
 calls $'xdg-mime\n  default\n  folderbeacon.desktop\n  x-scheme-handler/folderbeacon' "install ignores the link"
 [[ $(sed -n 2p "$launcher") == "# folderbeacon-target=$exe" ]] || { echo "FAIL marker line"; failures=$((failures + 1)); }
 
-"$exe" --check > "$work/out" 2> "$work/err"
+PATH="$tools" "$exe" --check > "$work/out" 2> "$work/err"
 status=$?
 if [[ $status != 0 || $(head -c 8 "$work/out") != $'\nStatus' || -s $work/err ]] ||
    ! grep -qx '  Installed: yes' "$work/out" || ! grep -qx '  Matches current executable: yes' "$work/out"; then
@@ -124,7 +124,7 @@ fi
 
 check "uninstall" 0 $'Uninstalled folderbeacon protocol handler.\n' "" --uninstall
 check "uninstall again" 0 $'Uninstalled folderbeacon protocol handler.\n' "" --uninstall
-"$exe" --check > "$work/out" 2> "$work/err"
+PATH="$tools" "$exe" --check > "$work/out" 2> "$work/err"
 status=$?
 if [[ $status != 1 ]] || ! grep -qx '  Installed: no' "$work/out"; then
   echo "FAIL check not installed: status $status"; failures=$((failures + 1))
@@ -137,7 +137,7 @@ check "uninstall blocked" 1 "" \
 rm -rf "$launcher"
 
 # The console ends with an error on an over-long line.
-head -c 65536 /dev/zero | tr '\0' x | "$exe" > "$work/out" 2> "$work/err"
+head -c 65536 /dev/zero | tr '\0' x | PATH="$tools" "$exe" > "$work/out" 2> "$work/err"
 status=$?
 if [[ $status != 1 || $(cat "$work/err") != "interactive mode failed: "* ]]; then
   echo "FAIL long console line: status $status"; failures=$((failures + 1))

@@ -14,7 +14,7 @@ for tool in xdg-mime gio xdg-open gdbus dbus-send; do
   printf '#!/bin/sh\nexit 0\n' > "$work/bin/$tool"
   chmod +x "$work/bin/$tool"
 done
-export PATH="$work/bin"
+tools="$work/bin"  # the PATH the executable sees
 failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
@@ -25,7 +25,7 @@ Version: dev
 Executable: $exe
 Type \`status\` when you want to inspect installation and OS support.
 $commands"
-usage=$("$exe" --help; echo x); usage=${usage%x}
+usage=$(PATH="$tools" "$exe" --help; echo x); usage=${usage%x}
 summary=$'\nStatus\n  OS: linux\n  Support: supported\n  Reason: Supported via a user-scoped desktop entry and launcher script.\n  Installed: no\n  Handler target: (none)\n  Matches current executable: n/a\n'
 hints=$'Hints:\n  Use `status` only when you want to inspect installation and OS support.\n  Use `install` or `uninstall` for quick management actions.\n'
 
@@ -37,7 +37,7 @@ $prompt""Unknown command: bogus word
 $commands$prompt$usage$commands$hints$prompt""Uninstall completed.
 $prompt""Leaving FolderBeacon interactive mode.
 "
-printf 'status\ninstall\n  INSTALL\t\nbogus word  \nhelp\nu\nq\nstatus\n' | "$exe" > "$work/out" 2> "$work/err"
+printf 'status\ninstall\n  INSTALL\t\nbogus word  \nhelp\nu\nq\nstatus\n' | PATH="$tools" "$exe" > "$work/out" 2> "$work/err"
 status=$?
 got=$(cat "$work/out"; echo x); got=${got%x}
 if [[ $status != 0 || $got != "$want" || -s $work/err ]]; then
@@ -48,7 +48,7 @@ else
 fi
 
 # A line of 65,536 bytes ends the console with an error.
-{ head -c 65536 /dev/zero | tr '\0' x; printf '\nq\n'; } | "$exe" > "$work/out" 2> "$work/err"
+{ head -c 65536 /dev/zero | tr '\0' x; printf '\nq\n'; } | PATH="$tools" "$exe" > "$work/out" 2> "$work/err"
 status=$?
 got=$(cat "$work/out"; echo x); got=${got%x}
 if [[ $status != 1 || $(cat "$work/err") != "interactive mode failed: "* || $got != "$banner$prompt" ]]; then
@@ -58,7 +58,7 @@ else
 fi
 
 # Through a real terminal, waiting for each prompt before typing.
-/usr/bin/python3 "$here/pty_drive.py" "$work/tty" "$exe" status install INSTALL frobnicate help q
+PATH="$tools" /usr/bin/python3 "$here/pty_drive.py" "$work/tty" "$exe" status install INSTALL frobnicate help q
 status=$?
 tty=$(cat "$work/tty")
 [[ $status == 0 ]] || fail "terminal session: exit status $status"

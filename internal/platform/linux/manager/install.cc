@@ -1,6 +1,148 @@
+// Installing and removing the handler: the launcher script, the desktop
+// entry that runs it, and the MIME default that points at the entry.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/base/text.h"
+#include "internal/platform/common/status/status.h"
+#include "internal/platform/linux/manager/files.h"
 #include "internal/platform/linux/manager/manager.h"
 
 namespace folderbeacon::platform::linux_manager {
-Error Manager::Install(const std::string&) const { return Error::New("not implemented"); }
-Error Manager::Uninstall() const { return Error::New("not implemented"); }
+
+namespace {
+
+// The directory that holds `path`, which is already clean.
+std::string parentDir(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Lines joined with line feeds; an empty last element ends the text with one.
+std::string joinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += '\n';
+    text += lines[i];
+  }
+  return text;
+}
+
+// Characters that make an Exec argument need quotes: those the Desktop Entry
+// Specification reserves, "%" (a literal one must be doubled), "=" and the
+// carriage return, which a string value may only hold escaped.
+bool needsExecQuoting(std::string_view path) {
+  return path.find_first_of(" \t\n\r\"'\\><~|&;$*?#()`%=") != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string shellQuote(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out += "'\"'\"'";
+    } else {
+      out += c;
+    }
+  }
+  out += '\'';
+  return out;
+}
+
+std::string launcherScriptContent(std::string_view executablePath) {
+  return joinLines({
+      "#!/bin/sh",
+      std::string(kLauncherMarker) + std::string(executablePath),
+      "exec " + shellQuote(executablePath) + " \"$1\"",
+      "",
+  });
+}
+
+// A path free of reserved characters is written bare, which every reader of
+// desktop entries takes as it is; xdg-open's generic mode, in particular,
+// cannot run a quoted program path. Otherwise the path is quoted for the Exec
+// key and the result escaped as a string value, so `"`, "`", "$" and "\" reach
+// the file as \\", \\`, \\$ and \\\\, and "%" as "%%".
+std::string desktopExecArg(std::string_view path) {
+  if (!needsExecQuoting(path)) return std::string(path);
+  std::string out = "\"";
+  for (char c : path) {
+    switch (c) {
+      case '"': case '`': case '$':
+        out += "\\\\";
+        out += c;
+        break;
+      case '\\': out += "\\\\\\\\"; break;
+      case '%': out += "%%"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string desktopEntryContent(std::string_view launcherPath) {
+  return joinLines({
+      "[Desktop Entry]",
+      "Type=Application",
+      "Name=FolderBeacon",
+      "Exec=" + desktopExecArg(launcherPath) + " %u",
+      "NoDisplay=true",
+      "Terminal=false",
+      "MimeType=" + std::string(kMimeType) + ";",
+      "",
+  });
+}
+
+Error Manager::registerDesktopFile() const {
+  std::vector<std::string> failures;
+  if (hasCommand("xdg-mime")) {
+    Result<std::string> r = run("xdg-mime", {"default", std::string(kDesktopFileID), std::string(kMimeType)});
+    if (r.ok()) return {};
+    failures.push_back("xdg-mime default failed: " + r.err.message());
+  }
+  if (hasCommand("gio")) {
+    Result<std::string> r = run("gio", {"mime", std::string(kMimeType), std::string(kDesktopFileID)});
+    if (r.ok()) return {};
+    failures.push_back("gio mime failed: " + r.err.message());
+  }
+  if (failures.empty()) return Error::New("no supported Linux registration command is available");
+  return base::JoinedError(failures);
+}
+
+Error Manager::Install(const std::string& executablePath) const {
+  Support support = supportStatus();
+  if (support.level == status::SupportLevel::Unsupported) return Error::New(support.reason);
+
+  // The marker line holds the path as it is, so a line feed in it would
+  // start a new line of the script, which the shell would run.
+  if (executablePath.find('\n') != std::string::npos) {
+    return Error::New("executable path contains a line feed: " + base::Quote(executablePath));
+  }
+
+  const std::string desktopFile = desktopFilePath();
+  const std::string launcher = launcherPath();
+  if (Error err = makeDirAll(parentDir(desktopFile), 0755); !err.ok()) return err;
+  if (Error err = makeDirAll(parentDir(launcher), 0755); !err.ok()) return err;
+  if (Error err = writeFile(launcher, launcherScriptContent(executablePath), 0755); !err.ok()) return err;
+  if (Error err = writeFile(desktopFile, desktopEntryContent(launcher), 0644); !err.ok()) return err;
+  return registerDesktopFile();
+}
+
+Error Manager::Uninstall() const {
+  std::vector<std::string> failures;
+  for (const std::string& path : {desktopFilePath(), launcherPath()}) {
+    if (Error err = removeIfExists(path); !err.ok()) failures.push_back(err.message());
+  }
+  if (failures.empty()) return {};
+  return base::JoinedError(failures);
+}
+
 }  // namespace folderbeacon::platform::linux_manager

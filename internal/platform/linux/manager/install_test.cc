@@ -1,1 +1,598 @@
+#include <errno.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "internal/platform/linux/manager/files.h"
+#include "internal/platform/linux/manager/manager.h"
+
+namespace folderbeacon::platform::linux_manager {
+namespace {
+
+const std::string kAllTools[] = {"xdg-mime", "gio", "xdg-open", "gdbus", "dbus-send"};
+const std::string kRegisterXdgMime = "run xdg-mime default folderbeacon.desktop x-scheme-handler/folderbeacon";
+const std::string kRegisterGio = "run gio mime x-scheme-handler/folderbeacon folderbeacon.desktop";
+
+// Desktop tools as a test wants them: lookups find exactly `found`, a run
+// gives the result stored under "NAME ARGS..." (success when none is), and
+// every lookup and run is recorded in `calls` as "look NAME" or "run NAME ARGS...".
+struct FakeTools {
+  std::set<std::string> found;
+  std::map<std::string, Result<std::string>> results;
+  std::vector<std::string> calls;
+};
+
+Manager fakeManager(const std::string& home, FakeTools* tools) {
+  Manager m;
+  m.homeDir = home;
+  m.lookPath = [tools](const std::string& name) -> Result<std::string> {
+    tools->calls.push_back("look " + name);
+    if (tools->found.count(name) > 0) return {"/usr/bin/" + name, {}};
+    return {"", Error::New("exec: \"" + name + "\": executable file not found in $PATH")};
+  };
+  m.run = [tools](const std::string& name, const std::vector<std::string>& args) -> Result<std::string> {
+    std::string key = name;
+    for (const std::string& a : args) key += " " + a;
+    tools->calls.push_back("run " + key);
+    auto it = tools->results.find(key);
+    if (it == tools->results.end()) return {"", {}};
+    return it->second;
+  };
+  return m;
+}
+
+std::vector<std::string> runsOnly(const std::vector<std::string>& calls) {
+  std::vector<std::string> runs;
+  for (const std::string& c : calls) {
+    if (c.rfind("run ", 0) == 0) runs.push_back(c);
+  }
+  return runs;
+}
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir() {
+    const char* base = getenv("TMPDIR");
+    std::string tmpl = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/fb-install-XXXXXX";
+    path_ = mkdtemp(tmpl.data()) != nullptr ? tmpl : "";
+    EXPECT_FALSE(path_.empty()) << "mkdtemp failed";
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Sets the file-creation mask for one test, so that creation modes are exact.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : old_(umask(mask)) {}
+  ~ScopedUmask() { umask(old_); }
+
+ private:
+  mode_t old_;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void spit(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+// Permission bits of `path`, or -1 when it does not exist.
+int modeOf(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return -1;
+  return int(st.st_mode & 07777);
+}
+
+// Every item below `root`, relative to it, with a "/" after directories.
+std::set<std::string> treeOf(const std::string& root) {
+  std::set<std::string> items;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    std::string rel = std::filesystem::relative(it->path(), root).string();
+    items.insert(it->is_directory() ? rel + "/" : rel);
+  }
+  return items;
+}
+
+TEST(ShellQuoteTest, MakesOneWordWhoseValueIsTheText) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/opt/tools/handler", "'/opt/tools/handler'"},
+      {"", "''"},
+      {"/opt/it's/handler", "'/opt/it'\"'\"'s/handler'"},
+      {"''", "''\"'\"''\"'\"''"},
+      // Inside single quotes nothing else is special to the shell.
+      {"/a b/$HOME/`x`/\"q\"/\\", "'/a b/$HOME/`x`/\"q\"/\\'"},
+  };
+  for (const auto& [text, want] : cases) {
+    EXPECT_EQ(shellQuote(text), want) << text;
+  }
+}
+
+TEST(LauncherScriptContentTest, WritesTheMarkerVerbatimAndTheExecLineQuoted) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/opt/tools/handler",
+       "#!/bin/sh\n"
+       "# folderbeacon-target=/opt/tools/handler\n"
+       "exec '/opt/tools/handler' \"$1\"\n"},
+      {"/opt/my tools/it's",
+       "#!/bin/sh\n"
+       "# folderbeacon-target=/opt/my tools/it's\n"
+       "exec '/opt/my tools/it'\"'\"'s' \"$1\"\n"},
+      {"", "#!/bin/sh\n# folderbeacon-target=\nexec '' \"$1\"\n"},
+  };
+  for (const auto& [path, want] : cases) {
+    EXPECT_EQ(launcherScriptContent(path), want) << path;
+  }
+  EXPECT_EQ(launcherScriptContent("/opt/tools/handler").size(), 82u);
+}
+
+TEST(DesktopExecArgTest, QuotesAndEscapesOnlyWhenNeeded) {
+  const std::pair<std::string, std::string> cases[] = {
+      // No reserved character: bare, which xdg-open's generic mode needs.
+      {"/home/user/.local/bin/folderbeacon-handler", "/home/user/.local/bin/folderbeacon-handler"},
+      {".local/bin/folderbeacon-handler", ".local/bin/folderbeacon-handler"},
+      {"/home/jürgen/+x,y@z:1/h", "/home/jürgen/+x,y@z:1/h"},
+      // Reserved characters that need no escape inside double quotes.
+      {"/home/a b/h", "\"/home/a b/h\""},
+      {"/home/it's/h", "\"/home/it's/h\""},
+      {"/h/>", "\"/h/>\""},
+      {"/h/<", "\"/h/<\""},
+      {"/h/~", "\"/h/~\""},
+      {"/h/|", "\"/h/|\""},
+      {"/h/&", "\"/h/&\""},
+      {"/h/;", "\"/h/;\""},
+      {"/h/*", "\"/h/*\""},
+      {"/h/?", "\"/h/?\""},
+      {"/h/#", "\"/h/#\""},
+      {"/h/(", "\"/h/(\""},
+      {"/h/)", "\"/h/)\""},
+      {"/h/a=b", "\"/h/a=b\""},
+      // Escaped for the Exec key, then the backslash doubled for a string value.
+      {"/h/q\"q", "\"/h/q\\\\\"q\""},
+      {"/h/d$d", "\"/h/d\\\\$d\""},
+      {"/h/g`g", "\"/h/g\\\\`g\""},
+      {"/h/b\\b", "\"/h/b\\\\\\\\b\""},
+      {"/h/p%p", "\"/h/p%%p\""},
+      // Control characters a string value may hold only escaped.
+      {"/h/n\nn", "\"/h/n\\nn\""},
+      {"/h/t\tt", "\"/h/t\\tt\""},
+      {"/h/r\rr", "\"/h/r\\rr\""},
+      {"/h/\"\\$`%", "\"/h/\\\\\"\\\\\\\\\\\\$\\\\`%%\""},
+  };
+  for (const auto& [path, want] : cases) {
+    EXPECT_EQ(desktopExecArg(path), want) << path;
+  }
+}
+
+TEST(DesktopEntryContentTest, RunsTheLauncherWithTheLink) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/home/user/.local/bin/folderbeacon-handler",
+       "[Desktop Entry]\n"
+       "Type=Application\n"
+       "Name=FolderBeacon\n"
+       "Exec=/home/user/.local/bin/folderbeacon-handler %u\n"
+       "NoDisplay=true\n"
+       "Terminal=false\n"
+       "MimeType=x-scheme-handler/folderbeacon;\n"},
+      {"/home/a \"b\\c/.local/bin/folderbeacon-handler",
+       "[Desktop Entry]\n"
+       "Type=Application\n"
+       "Name=FolderBeacon\n"
+       "Exec=\"/home/a \\\\\"b\\\\\\\\c/.local/bin/folderbeacon-handler\" %u\n"
+       "NoDisplay=true\n"
+       "Terminal=false\n"
+       "MimeType=x-scheme-handler/folderbeacon;\n"},
+  };
+  for (const auto& [path, want] : cases) {
+    EXPECT_EQ(desktopEntryContent(path), want) << path;
+  }
+}
+
+TEST(RegisterDesktopFileTest, TriesXdgMimeThenGio) {
+  const Error kExit1 = Error::New("exit status 1");
+  const Error kExit2 = Error::New("exit status 2");
+  struct Case {
+    std::string name;
+    std::set<std::string> found;
+    std::map<std::string, Result<std::string>> results;
+    std::vector<std::string> wantCalls;
+    std::string wantErr;
+  };
+  const Case cases[] = {
+      {"xdg-mime succeeds, gio never asked",
+       {"xdg-mime", "gio"},
+       {},
+       {"look xdg-mime", kRegisterXdgMime},
+       ""},
+      {"xdg-mime fails, gio succeeds: the failure is dropped",
+       {"xdg-mime", "gio"},
+       {{kRegisterXdgMime.substr(4), {"some output", kExit1}}},
+       {"look xdg-mime", kRegisterXdgMime, "look gio", kRegisterGio},
+       ""},
+      {"only gio, failing",
+       {"gio"},
+       {{kRegisterGio.substr(4), {"", kExit2}}},
+       {"look xdg-mime", "look gio", kRegisterGio},
+       "gio mime failed: exit status 2"},
+      {"both failing, xdg-mime first",
+       {"xdg-mime", "gio"},
+       {{kRegisterXdgMime.substr(4), {"", kExit1}}, {kRegisterGio.substr(4), {"", Error::New("signal: killed")}}},
+       {"look xdg-mime", kRegisterXdgMime, "look gio", kRegisterGio},
+       "xdg-mime default failed: exit status 1; gio mime failed: signal: killed"},
+      {"only xdg-mime, failing",
+       {"xdg-mime"},
+       {{kRegisterXdgMime.substr(4), {"", kExit1}}},
+       {"look xdg-mime", kRegisterXdgMime, "look gio"},
+       "xdg-mime default failed: exit status 1"},
+      {"neither found", {}, {}, {"look xdg-mime", "look gio"}, "no supported Linux registration command is available"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTools tools{c.found, c.results, {}};
+    Error err = fakeManager("/home/u", &tools).registerDesktopFile();
+    EXPECT_EQ(err.message(), c.wantErr);
+    EXPECT_EQ(err.ok(), c.wantErr.empty());
+    EXPECT_EQ(tools.calls, c.wantCalls);
+  }
+}
+
+TEST(InstallTest, WritesBothFilesAndRegisters) {
+  ScopedUmask mask(022);
+  TempDir tmp;
+  const std::string home = tmp.path() + "/home";
+  FakeTools tools{{std::begin(kAllTools), std::end(kAllTools)}, {}, {}};
+  const Manager m = fakeManager(home, &tools);
+
+  ASSERT_TRUE(m.Install("/opt/tools/handler").ok());
+
+  const std::string launcher = home + "/.local/bin/folderbeacon-handler";
+  const std::string entry = home + "/.local/share/applications/folderbeacon.desktop";
+  EXPECT_EQ(slurp(launcher), launcherScriptContent("/opt/tools/handler"));
+  EXPECT_EQ(slurp(entry), desktopEntryContent(launcher));
+  EXPECT_EQ(modeOf(launcher), 0755);
+  EXPECT_EQ(modeOf(entry), 0644);
+  for (const char* dir : {"", "/.local", "/.local/share", "/.local/share/applications", "/.local/bin"}) {
+    EXPECT_EQ(modeOf(home + dir), 0755) << dir;
+  }
+  EXPECT_EQ(runsOnly(tools.calls), std::vector<std::string>{kRegisterXdgMime});
+
+  // A second install with the same path changes nothing.
+  ASSERT_TRUE(m.Install("/opt/tools/handler").ok());
+  EXPECT_EQ(slurp(launcher), launcherScriptContent("/opt/tools/handler"));
+  EXPECT_EQ(slurp(entry), desktopEntryContent(launcher));
+  EXPECT_EQ(treeOf(home), (std::set<std::string>{".local/", ".local/bin/", ".local/bin/folderbeacon-handler",
+                                                  ".local/share/", ".local/share/applications/",
+                                                  ".local/share/applications/folderbeacon.desktop"}));
+}
+
+TEST(InstallTest, RewritesExistingFilesInPlaceKeepingTheirMode) {
+  ScopedUmask mask(022);
+  TempDir tmp;
+  const std::string home = tmp.path();
+  const std::string launcher = home + "/.local/bin/folderbeacon-handler";
+  const std::string entry = home + "/.local/share/applications/folderbeacon.desktop";
+  ASSERT_TRUE(makeDirAll(home + "/.local/bin", 0755).ok());
+  ASSERT_TRUE(makeDirAll(home + "/.local/share/applications", 0755).ok());
+  spit(launcher, std::string(500, 'x'));
+  spit(entry, std::string(500, 'y'));
+  ASSERT_EQ(chmod(launcher.c_str(), 0644), 0);
+  ASSERT_EQ(chmod(entry.c_str(), 0600), 0);
+  struct stat before;
+  ASSERT_EQ(stat(launcher.c_str(), &before), 0);
+
+  FakeTools tools{{std::begin(kAllTools), std::end(kAllTools)}, {}, {}};
+  ASSERT_TRUE(fakeManager(home, &tools).Install("/opt/new").ok());
+
+  EXPECT_EQ(slurp(launcher), launcherScriptContent("/opt/new"));
+  EXPECT_EQ(slurp(entry), desktopEntryContent(launcher));
+  EXPECT_EQ(modeOf(launcher), 0644);
+  EXPECT_EQ(modeOf(entry), 0600);
+  struct stat after;
+  ASSERT_EQ(stat(launcher.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the launcher was replaced, not rewritten";
+}
+
+TEST(InstallTest, RefusesWithoutChangingAnything) {
+  struct Case {
+    std::string name;
+    std::set<std::string> found;
+    std::string executable;
+    std::string wantErr;
+  };
+  const Case cases[] = {
+      {"no registration tool",
+       {"xdg-open", "gdbus"},
+       "/opt/x",
+       "No supported protocol registration tool was found. Install xdg-mime or gio."},
+      {"no opener",
+       {"xdg-mime", "gdbus", "dbus-send"},
+       "/opt/x",
+       "Protocol registration is available, but no file-manager open command was found."},
+      {"line feed in the executable path",
+       {std::begin(kAllTools), std::end(kAllTools)},
+       "/opt/x\ntouch /tmp/pwned #/target",
+       "executable path contains a line feed: \"/opt/x\\ntouch /tmp/pwned #/target\""},
+      {"line feed at the end", {"gio"}, "/opt/x\n", "executable path contains a line feed: \"/opt/x\\n\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    FakeTools tools{c.found, {}, {}};
+    Error err = fakeManager(tmp.path(), &tools).Install(c.executable);
+    EXPECT_EQ(err.message(), c.wantErr);
+    EXPECT_TRUE(treeOf(tmp.path()).empty());
+    EXPECT_TRUE(runsOnly(tools.calls).empty());
+  }
+}
+
+TEST(InstallTest, GoesAheadOnPartialSupportAndWithOtherOddPaths) {
+  // A carriage return cannot end the marker's comment line, so it is written.
+  for (const std::string exe : {"/opt/x", "/opt/x\r", "relative/x", ""}) {
+    SCOPED_TRACE(exe);
+    TempDir tmp;
+    FakeTools tools{{"gio"}, {}, {}};
+    ASSERT_TRUE(fakeManager(tmp.path(), &tools).Install(exe).ok());
+    EXPECT_EQ(slurp(tmp.path() + "/.local/bin/folderbeacon-handler"), launcherScriptContent(exe));
+    EXPECT_EQ(runsOnly(tools.calls), std::vector<std::string>{kRegisterGio});
+  }
+}
+
+TEST(InstallTest, UsesTheWorkingDirectoryForHomeDot) {
+  TempDir tmp;
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(tmp.path().c_str()), 0);
+  FakeTools tools{{std::begin(kAllTools), std::end(kAllTools)}, {}, {}};
+  Error err = fakeManager(".", &tools).Install("/opt/x");
+  std::string entry = slurp(".local/share/applications/folderbeacon.desktop");
+  ASSERT_EQ(chdir(old), 0);
+
+  ASSERT_TRUE(err.ok()) << err.message();
+  EXPECT_EQ(entry, desktopEntryContent(".local/bin/folderbeacon-handler"));
+  EXPECT_NE(entry.find("\nExec=.local/bin/folderbeacon-handler %u\n"), std::string::npos);
+  EXPECT_EQ(slurp(tmp.path() + "/.local/bin/folderbeacon-handler"), launcherScriptContent("/opt/x"));
+}
+
+TEST(InstallTest, StopsAtTheFirstFailingStep) {
+  // `prepare` builds the obstacle inside the temporary home; `want` lists what
+  // the home holds afterwards, beside what `prepare` made.
+  struct Case {
+    std::string name;
+    std::vector<std::string> dirs;   // made before the install
+    std::vector<std::string> files;  // made before the install, holding "old"
+    std::string wantErr;             // with "H" for the home directory
+    std::set<std::string> wantTree;
+    std::map<std::string, std::string> wantContent;
+  };
+  const std::string bin = ".local/bin/";
+  const std::string apps = ".local/share/applications/";
+  const std::string launcherFile = bin + "folderbeacon-handler";
+  const std::string entryFile = apps + "folderbeacon.desktop";
+  const Case cases[] = {
+      {"a file where .local must be",
+       {},
+       {".local"},
+       "mkdir H/.local: not a directory",
+       {".local"},
+       {{".local", "old"}}},
+      {"a file where the applications directory must be",
+       {},
+       {".local/share"},
+       "mkdir H/.local/share: not a directory",
+       {".local/", ".local/share"},
+       {}},
+      {"a file where the launcher directory must be",
+       {},
+       {".local/bin"},
+       "mkdir H/.local/bin: not a directory",
+       {".local/", ".local/bin", ".local/share/", apps},
+       {}},
+      {"a non-empty directory at the launcher path",
+       {launcherFile},
+       {launcherFile + "/keep", entryFile},
+       "open H/" + launcherFile + ": is a directory",
+       {".local/", ".local/share/", apps, entryFile, bin, launcherFile + "/", launcherFile + "/keep"},
+       {{entryFile, "old"}, {launcherFile + "/keep", "old"}}},
+      {"a directory at the desktop entry path",
+       {entryFile},
+       {},
+       "open H/" + entryFile + ": is a directory",
+       {".local/", ".local/share/", apps, entryFile + "/", bin, launcherFile},
+       {{launcherFile, launcherScriptContent("/opt/x")}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    const std::string home = tmp.path();
+    for (const std::string& d : c.dirs) ASSERT_TRUE(makeDirAll(home + "/" + d, 0755).ok());
+    for (const std::string& f : c.files) {
+      size_t slash = f.rfind('/');
+      if (slash != std::string::npos) ASSERT_TRUE(makeDirAll(home + "/" + f.substr(0, slash), 0755).ok());
+      spit(home + "/" + f, "old");
+    }
+    FakeTools tools{{std::begin(kAllTools), std::end(kAllTools)}, {}, {}};
+    Error err = fakeManager(home, &tools).Install("/opt/x");
+
+    std::string wantErr = c.wantErr;
+    wantErr.replace(wantErr.find('H'), 1, home);
+    EXPECT_EQ(err.message(), wantErr);
+    EXPECT_EQ(treeOf(home), c.wantTree);
+    for (const auto& [file, content] : c.wantContent) EXPECT_EQ(slurp(home + "/" + file), content) << file;
+    EXPECT_TRUE(runsOnly(tools.calls).empty());
+  }
+}
+
+TEST(InstallTest, LeavesBothFilesWhenRegistrationFails) {
+  TempDir tmp;
+  FakeTools tools{{"xdg-mime", "xdg-open"}, {{kRegisterXdgMime.substr(4), {"", Error::New("exit status 3")}}}, {}};
+  Error err = fakeManager(tmp.path(), &tools).Install("/opt/x");
+  EXPECT_EQ(err.message(), "xdg-mime default failed: exit status 3");
+  const std::string launcher = tmp.path() + "/.local/bin/folderbeacon-handler";
+  EXPECT_EQ(slurp(launcher), launcherScriptContent("/opt/x"));
+  EXPECT_EQ(slurp(tmp.path() + "/.local/share/applications/folderbeacon.desktop"), desktopEntryContent(launcher));
+}
+
+TEST(UninstallTest, RemovesBothFilesAndNothingElse) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> dirs;
+    std::vector<std::string> files;
+    std::string wantErr;  // with "H" for the home directory
+    std::set<std::string> wantTree;
+  };
+  const std::string launcherFile = ".local/bin/folderbeacon-handler";
+  const std::string entryFile = ".local/share/applications/folderbeacon.desktop";
+  const std::set<std::string> bareDirs = {".local/", ".local/bin/", ".local/share/", ".local/share/applications/"};
+  auto with = [&](std::set<std::string> extra) {
+    extra.insert(bareDirs.begin(), bareDirs.end());
+    return extra;
+  };
+  const Case cases[] = {
+      {"nothing installed", {}, {}, "", {}},
+      {"both files", {}, {launcherFile, entryFile, ".local/bin/other"}, "", with({".local/bin/other"})},
+      {"only the launcher", {}, {launcherFile}, "", {".local/", ".local/bin/"}},
+      {"empty directories at both paths", {launcherFile, entryFile}, {}, "", bareDirs},
+      {"a non-empty directory at the desktop entry path",
+       {},
+       {entryFile + "/keep", launcherFile},
+       "remove H/" + entryFile + ": directory not empty",
+       with({entryFile + "/", entryFile + "/keep"})},
+      {"both non-empty directories",
+       {},
+       {entryFile + "/keep", launcherFile + "/keep"},
+       "remove H/" + entryFile + ": directory not empty; remove H/" + launcherFile + ": directory not empty",
+       with({entryFile + "/", entryFile + "/keep", launcherFile + "/", launcherFile + "/keep"})},
+      {"a file where .local/bin must be",
+       {".local/share/applications"},
+       {".local/bin", entryFile},
+       "remove H/" + launcherFile + ": not a directory",
+       {".local/", ".local/bin", ".local/share/", ".local/share/applications/"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    const std::string home = tmp.path();
+    for (const std::string& d : c.dirs) ASSERT_TRUE(makeDirAll(home + "/" + d, 0755).ok());
+    for (const std::string& f : c.files) {
+      ASSERT_TRUE(makeDirAll(home + "/" + f.substr(0, f.rfind('/')), 0755).ok());
+      spit(home + "/" + f, "old");
+    }
+    FakeTools tools{{std::begin(kAllTools), std::end(kAllTools)}, {}, {}};
+    Error err = fakeManager(home, &tools).Uninstall();
+
+    std::string wantErr = c.wantErr;
+    for (size_t at = 0; (at = wantErr.find("H/", at)) != std::string::npos; at += home.size()) {
+      wantErr.replace(at, 1, home);
+    }
+    EXPECT_EQ(err.message(), wantErr);
+    EXPECT_EQ(err.ok(), wantErr.empty());
+    EXPECT_EQ(treeOf(home), c.wantTree);
+    EXPECT_TRUE(tools.calls.empty()) << "Uninstall asks no tool";
+  }
+}
+
+TEST(FilesTest, MakeDirAll) {
+  ScopedUmask mask(022);
+  TempDir tmp;
+  const std::string t = tmp.path();
+  spit(t + "/file", "x");
+  ASSERT_TRUE(makeDirAll(t + "/d", 0700).ok());
+  struct Case {
+    std::string path;
+    std::string wantErr;  // with "T" for the temporary directory
+  };
+  const Case cases[] = {
+      {t + "/a/b/c", ""},
+      {t + "/d", ""},
+      {t + "/d/", ""},
+      {t + "/x/./y/.", ""},
+      {t + "/file", "mkdir T/file: not a directory"},
+      {t + "/file/sub/deeper", "mkdir T/file: not a directory"},
+      {t + "/nul" + std::string(1, '\0') + "/sub", "mkdir T/nul" + std::string(1, '\0') + ": invalid argument"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string wantErr = c.wantErr;
+    if (size_t at = wantErr.find('T'); at != std::string::npos) wantErr.replace(at, 1, t);
+    EXPECT_EQ(makeDirAll(c.path, 0755).message(), wantErr);
+  }
+  EXPECT_EQ(modeOf(t + "/a"), 0755);
+  EXPECT_EQ(modeOf(t + "/a/b/c"), 0755);
+  EXPECT_EQ(modeOf(t + "/d"), 0700) << "an existing directory is left as it is";
+  EXPECT_EQ(modeOf(t + "/nul"), -1) << "a NUL byte must not cut the path";
+}
+
+TEST(FilesTest, WriteFile) {
+  TempDir tmp;
+  const std::string t = tmp.path();
+  ASSERT_TRUE(makeDirAll(t + "/dir", 0755).ok());
+  const std::pair<std::string, std::string> cases[] = {
+      {t + "/new", ""},
+      {t + "/dir", "open " + t + "/dir: is a directory"},
+      {t + "/missing/f", "open " + t + "/missing/f: no such file or directory"},
+      {t + "/a" + std::string(1, '\0') + "b", "open " + t + "/a" + std::string(1, '\0') + "b: invalid argument"},
+      {"/dev/full", "write /dev/full: no space left on device"},
+  };
+  for (const auto& [path, wantErr] : cases) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(writeFile(path, "content", 0644).message(), wantErr);
+  }
+  EXPECT_EQ(slurp(t + "/new"), "content");
+  EXPECT_EQ(modeOf(t + "/a"), -1) << "a NUL byte must not cut the path";
+  ASSERT_TRUE(writeFile(t + "/new", "", 0600).ok());
+  EXPECT_EQ(slurp(t + "/new"), "") << "an existing file is truncated";
+}
+
+TEST(FilesTest, RemoveIfExistsIgnoresOnlyAMissingPath) {
+  TempDir tmp;
+  const std::string t = tmp.path();
+  spit(t + "/file", "x");
+  ASSERT_TRUE(makeDirAll(t + "/empty", 0755).ok());
+  ASSERT_TRUE(makeDirAll(t + "/full/sub", 0755).ok());
+  ASSERT_EQ(symlink(t + "/full", (t + "/link").c_str()), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {t + "/file", ""},
+      {t + "/empty", ""},
+      {t + "/missing", ""},
+      {t + "/link", ""},  // the link goes, not what it points at
+      {t + "/full", "remove " + t + "/full: directory not empty"},
+      {t + "/full/sub/../sub/file/x", ""},
+      {t + "/full/sub/x/y", ""},
+      {t + "/full/.", "remove " + t + "/full/.: invalid argument"},
+  };
+  for (const auto& [path, wantErr] : cases) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(removeIfExists(path).message(), wantErr);
+  }
+  EXPECT_EQ(treeOf(t), (std::set<std::string>{"full/", "full/sub/"}));
+
+  spit(t + "/file", "x");
+  EXPECT_EQ(removeIfExists(t + "/file/x").message(), "remove " + t + "/file/x: not a directory");
+}
+
+}  // namespace
+}  // namespace folderbeacon::platform::linux_manager

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -71,8 +72,9 @@ class FallbackDirectoryTest : public ::testing::Test {
   }
   void TearDown() override {
     ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
-    const std::string rm = "rm -rf '" + root_ + "'";
-    ASSERT_EQ(system(rm.c_str()), 0);
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+    EXPECT_FALSE(ec) << ec.message();
   }
 
   std::string root_;

@@ -1,5 +1,109 @@
+// Inspecting the installation: the two install files, the executable that
+// the launcher's marker line names, and the desktop's MIME default. Every
+// problem becomes a note; nothing is changed.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/base/text.h"
+#include "internal/platform/common/status/status.h"
+#include "internal/platform/linux/manager/files.h"
 #include "internal/platform/linux/manager/manager.h"
 
 namespace folderbeacon::platform::linux_manager {
-Result<status::Status> Manager::Status(const std::string&) const { return {{}, Error::New("not implemented")}; }
+
+Result<std::string> readLauncherTarget(const std::string& path) {
+  Result<std::string> content = readFile(path);
+  if (!content.ok()) return {"", content.err};
+  // Lines are split at line feeds only: a carriage return or blanks stay
+  // part of the target, exactly as the user's file holds them.
+  std::string_view rest = content.value;
+  for (;;) {
+    size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    if (line.substr(0, kLauncherMarker.size()) == kLauncherMarker) {
+      return {std::string(line.substr(kLauncherMarker.size())), {}};
+    }
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return {"", Error::New("launcher target marker not found")};
+}
+
+std::string parseGioMimeOutput(std::string_view output) {
+  // The answer is on the first "label: id" line; a heading such as
+  // "Default application for “x”:" has nothing after its colon.
+  for (;;) {
+    size_t end = output.find('\n');
+    std::string_view line = base::TrimSpace(output.substr(0, end));
+    if (size_t colon = line.find(':'); colon != std::string_view::npos) {
+      std::string_view value = base::TrimSpace(line.substr(colon + 1));
+      if (!value.empty()) return std::string(value);
+    }
+    if (end == std::string_view::npos) return "";
+    output.remove_prefix(end + 1);
+  }
+}
+
+Result<std::string> Manager::queryDefaultHandler() const {
+  if (hasCommand("xdg-mime")) {
+    Result<std::string> r = run("xdg-mime", {"query", "default", std::string(kMimeType)});
+    // An empty answer is final; only a failure lets gio answer instead.
+    if (r.ok()) return {std::string(base::TrimSpace(r.value)), {}};
+  }
+  if (!hasCommand("gio")) return {"", {}};
+  Result<std::string> r = run("gio", {"mime", std::string(kMimeType)});
+  if (!r.ok()) return {"", r.err};
+  return {parseGioMimeOutput(r.value), {}};
+}
+
+Result<status::Status> Manager::Status(const std::string& executablePath) const {
+  Support support = supportStatus();
+  std::vector<std::string> notes = support.notes;
+
+  status::Status st;
+  st.OS = "linux";
+  st.CurrentExecutable = executablePath;
+  st.SupportLevel = support.level;
+  st.SupportReason = support.reason;
+
+  const std::string launcher = launcherPath();
+  const bool desktopFileFound = fileExists(desktopFilePath());
+  const bool launcherFound = fileExists(launcher);
+  st.Installed = desktopFileFound && launcherFound;
+  if (desktopFileFound != launcherFound) {
+    notes.push_back("Install files are incomplete. Both the desktop entry and launcher script are required.");
+  }
+
+  if (launcherFound) {
+    Result<std::string> target = readLauncherTarget(launcher);
+    if (!target.ok()) {
+      notes.push_back("Could not read launcher target: " + target.err.message());
+    } else {
+      st.HandlerTarget = target.value;
+      st.MatchesCurrentExecutable = status::SameExecutable("linux", target.value, executablePath);
+    }
+  }
+
+  Result<std::string> handler = queryDefaultHandler();
+  if (!handler.ok()) {
+    notes.push_back("Could not query the current desktop MIME handler: " + handler.err.message());
+  } else if (!handler.value.empty()) {
+    notes.push_back("Desktop MIME default: " + handler.value);
+    if (st.Installed && handler.value != kDesktopFileID) {
+      notes.push_back("Protocol registration appears stale or overridden by another handler.");
+    }
+    if (!st.Installed && handler.value == kDesktopFileID) {
+      notes.push_back("Desktop MIME default still points to folderbeacon.desktop, but install files are missing.");
+    }
+  }
+
+  if (st.Installed && !st.HandlerTarget.empty() && !st.MatchesCurrentExecutable) {
+    notes.push_back("Launcher script points to a different executable: " + st.HandlerTarget);
+  }
+
+  st.Notes = status::CleanNotes(notes);
+  return {st, {}};
+}
+
 }  // namespace folderbeacon::platform::linux_manager

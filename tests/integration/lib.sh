@@ -1,0 +1,342 @@
+# Shared helpers for the integration tests. Source it from a test script:
+#
+#   source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+#   fb_setup "$1"                      # $1: the built folderbeacon
+#   fb_link_tools gdbus dbus-send      # real tools the program may find
+#   fb_fake_tool xdg-open 0            # a stand-in that records its arguments
+#   fb_start_bus                       # private session bus
+#   fb_start_file_manager              # recording org.freedesktop.FileManager1
+#   fb_run "$FB_EXE" 'folderbeacon:///tmp/x'
+#   fb_expect_eq "exit status" "$FB_STATUS" 0
+#   fb_expect_file "$FB_FM_RECORD" '{"method":"ShowItems","uris":["file:///tmp/x"],"startup":""}'
+#   fb_finish                          # last line: exit status of the script
+#
+# Isolation. fb_setup makes a throwaway root (FB_ROOT, under /tmp) and points
+# HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR
+# into it, for the script and everything it starts; the real ~/.local and
+# ~/.config are never touched. Desktop-selection variables
+# (XDG_CURRENT_DESKTOP, DESKTOP_SESSION, ...) and the caller's session bus
+# address are unset. The program under test gets PATH=$FB_BIN, a directory
+# that holds only the tools a test put there (symbolic links to real tools,
+# or recording fakes); the script itself keeps the caller's PATH.
+#
+# Processes. Only processes started here are ended, by the pid recorded when
+# they started (checked against the start time that /proc gave then, so a
+# reused pid is left alone). The EXIT trap ends them all and removes FB_ROOT
+# (kept when FB_KEEP=1). Every wait is bounded (FB_WAIT seconds, default 10;
+# fb_run uses FB_RUN_TIMEOUT, default 30).
+#
+# Functions:
+#   fb_setup EXE                 throwaway root and environment, EXIT trap
+#   fb_link_tools NAME...        link the caller's NAME into FB_BIN
+#   fb_hide_tools NAME...        remove NAME from FB_BIN
+#   fb_fake_tool NAME STATUS     recording stand-in for NAME that exits STATUS
+#   fb_fake_calls NAME           file of the fake's calls (see fb_fake_tool)
+#   fb_fake_call NAME ARG...     the line the fake writes for that call
+#   fb_start_bus                 private bus; exports DBUS_SESSION_BUS_ADDRESS
+#   fb_stop_bus                  end it (no bus address afterwards)
+#   fb_start_file_manager [--error NAME[:MESSAGE]]
+#                                start the recording service; FB_FM_RECORD
+#   fb_stop_file_manager         end it
+#   fb_run CMD ARG...            run with PATH=$FB_BIN, bounded; sets
+#                                FB_STATUS, FB_STDOUT and FB_STDERR (files)
+#   fb_hex TEXT                  TEXT as lower-case hex, two digits a byte
+#   fb_percent_encode TEXT       every byte but A-Z a-z 0-9 - . _ ~ / as %XX
+#   fb_link_plain PATH           folderbeacon:PATH, decoded once by the parser
+#   fb_link_url PATH             folderbeacon://PATH, decoded twice (%25XX)
+#   fb_wait_for_file FILE        bounded wait until FILE exists
+#   fb_track_pid PID / fb_end_pid PID
+#                                record a started process / end a recorded one
+#   fb_log MSG, fb_fail MSG      progress line / count a failure
+#   fb_expect_eq WHAT GOT WANT   byte comparison of two texts
+#   fb_expect_file FILE [LINE...]  FILE holds exactly these lines (none: empty)
+#   fb_finish                    summary; status 1 when anything failed
+
+FB_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+FB_FAILURES=0
+FB_PIDS=()
+declare -A FB_PID_START=()
+
+fb_log() { printf '%s\n' "-- $*" >&2; }
+
+fb_fail() {
+  printf '%s\n' "FAIL: $*" >&2
+  FB_FAILURES=$((FB_FAILURES + 1))
+}
+
+# Stops the script at once; for broken set-up rather than wrong results.
+fb_die() {
+  printf '%s\n' "ERROR: $*" >&2
+  exit 2
+}
+
+fb_setup() {
+  [ $# -eq 1 ] || fb_die "usage: fb_setup PATH_TO_FOLDERBEACON"
+  [ -x "$1" ] && [ ! -d "$1" ] || fb_die "not an executable: $1"
+  FB_EXE=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+  FB_WAIT=${FB_WAIT:-10}
+  FB_RUN_TIMEOUT=${FB_RUN_TIMEOUT:-30}
+  FB_ROOT=$(mktemp -d /tmp/fb-it.XXXXXXXX) || fb_die "mktemp failed"
+  trap fb_cleanup EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  FB_BIN=$FB_ROOT/bin
+  FB_LOG=$FB_ROOT/log
+  export HOME=$FB_ROOT/home
+  export XDG_CONFIG_HOME=$HOME/.config
+  export XDG_DATA_HOME=$HOME/.local/share
+  export XDG_CACHE_HOME=$HOME/.cache
+  export XDG_RUNTIME_DIR=$HOME/.xdg-runtime
+  mkdir -p "$FB_BIN" "$FB_LOG" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" \
+    "$XDG_RUNTIME_DIR" || fb_die "cannot create the throwaway home"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  unset DBUS_SESSION_BUS_ADDRESS DBUS_STARTER_ADDRESS DBUS_STARTER_BUS_TYPE \
+    XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION \
+    GNOME_DESKTOP_SESSION_ID BROWSER
+  fb_log "root $FB_ROOT, executable $FB_EXE"
+}
+
+fb_cleanup() {
+  local status=$? i
+  for ((i = ${#FB_PIDS[@]} - 1; i >= 0; i--)); do
+    fb_end_pid "${FB_PIDS[i]}"
+  done
+  if [ "${FB_KEEP:-0}" = 1 ]; then
+    fb_log "kept $FB_ROOT"
+  elif [ -n "${FB_ROOT:-}" ] && [ -d "$FB_ROOT" ]; then
+    rm -rf -- "$FB_ROOT"
+  fi
+  exit "$status"
+}
+
+# Field 22 of /proc/PID/stat: the start time, which tells a reused pid apart.
+fb_start_time() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }  # the command name may hold blanks and parentheses
+  set -- $stat
+  printf '%s\n' "${20}"
+}
+
+# True while PID runs as the process recorded by fb_track_pid (a zombie no
+# longer counts).
+fb_pid_alive() {
+  local stat
+  [ "$(fb_start_time "$1")" = "${FB_PID_START[$1]:-}" ] || return 1
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" != Z ]
+}
+
+fb_track_pid() {
+  local start
+  start=$(fb_start_time "$1") || fb_die "process $1 is not running"
+  FB_PIDS+=("$1")
+  FB_PID_START[$1]=$start
+}
+
+# Ends a recorded process: SIGTERM, a bounded wait, then SIGKILL. A process
+# that has already ended, or a pid that now names another process, is left
+# alone. Our own children are reaped.
+fb_end_pid() {
+  local pid=$1 i
+  [ -n "${FB_PID_START[$pid]:-}" ] || return 0
+  if fb_pid_alive "$pid"; then
+    kill -TERM "$pid" 2>/dev/null
+    for ((i = 0; i < FB_WAIT * 20; i++)); do
+      fb_pid_alive "$pid" || break
+      sleep 0.05
+    done
+    if fb_pid_alive "$pid"; then
+      fb_log "process $pid ignored SIGTERM; killing it"
+      kill -KILL "$pid" 2>/dev/null
+    fi
+  fi
+  wait "$pid" 2>/dev/null
+  unset "FB_PID_START[$pid]"
+  return 0
+}
+
+fb_wait_for_file() {
+  local i
+  for ((i = 0; i < FB_WAIT * 20; i++)); do
+    [ -e "$1" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+fb_link_tools() {
+  local name real
+  for name in "$@"; do
+    real=$(command -v -- "$name") || fb_die "tool not installed: $name"
+    case $real in /*) ;; *) fb_die "not an executable file: $name" ;; esac
+    ln -sfn -- "$real" "$FB_BIN/$name" || fb_die "cannot link $name"
+  done
+}
+
+fb_hide_tools() {
+  local name
+  for name in "$@"; do rm -f -- "$FB_BIN/$name"; done
+}
+
+fb_fake_calls() { printf '%s\n' "$FB_LOG/$1.calls"; }
+
+# A stand-in for NAME in FB_BIN that appends one line per call to
+# "$(fb_fake_calls NAME)" and exits with STATUS. The line is NAME followed by
+# each argument as " " and its bytes in hex (fb_hex), so any bytes compare
+# exactly; fb_fake_call builds the expected line.
+fb_fake_tool() {
+  [ $# -eq 2 ] || fb_die "usage: fb_fake_tool NAME STATUS"
+  local name=$1 status=$2 calls
+  calls=$(fb_fake_calls "$name")
+  rm -f -- "$FB_BIN/$name"
+  cat >"$FB_BIN/$name" <<EOF
+#!/bin/sh
+# Recording stand-in for $name, written by lib.sh.
+{
+  printf '%s' '$name'
+  for a in "\$@"; do
+    printf ' '
+    printf '%s' "\$a" | /usr/bin/od -An -v -tx1 | /usr/bin/tr -d ' \\n'
+  done
+  printf '\\n'
+} >>'$calls'
+exit $status
+EOF
+  chmod 755 "$FB_BIN/$name"
+}
+
+fb_fake_call() {
+  local line=$1 a
+  shift
+  for a in "$@"; do line+=" $(fb_hex "$a")"; done
+  printf '%s\n' "$line"
+}
+
+fb_hex() { printf '%s' "$1" | od -An -v -tx1 | tr -d ' \n'; }
+
+fb_percent_encode() {
+  local hex out="" h c
+  hex=$(printf '%s' "$1" | od -An -v -tx1)
+  for h in $hex; do
+    case $h in
+      2d | 2e | 2f | 3[0-9] | 4[1-9a-f] | 5[0-9a] | 5f | 6[1-9a-f] | 7[0-9a] | 7e)
+        printf -v c "\\x$h"
+        out+=$c
+        ;;
+      *) out+=%${h^^} ;;
+    esac
+  done
+  printf '%s\n' "$out"
+}
+
+fb_link_plain() { printf 'folderbeacon:%s\n' "$(fb_percent_encode "$1")"; }
+
+# The URL branch decodes the path twice, so each escape's "%" is itself
+# written as %25.
+fb_link_url() {
+  local once
+  once=$(fb_percent_encode "$1")
+  printf 'folderbeacon://%s\n' "${once//%/%25}"
+}
+
+# A session bus of our own that knows no service files, so nothing is ever
+# activated: a name has an owner only when a test started one.
+fb_start_bus() {
+  local conf=$FB_ROOT/bus.conf out
+  cat >"$conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:dir=$XDG_RUNTIME_DIR</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+  out=$FB_ROOT/bus
+  rm -f "$out.address" "$out.pid"
+  timeout "$FB_WAIT" dbus-daemon --config-file="$conf" --fork --nopidfile \
+    --print-address=3 --print-pid=4 3>"$out.address" 4>"$out.pid" ||
+    fb_die "dbus-daemon did not start"
+  FB_BUS_PID=$(head -n 1 "$out.pid")
+  [[ $FB_BUS_PID =~ ^[0-9]+$ ]] || fb_die "dbus-daemon printed no pid"
+  fb_track_pid "$FB_BUS_PID"
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$out.address")
+  [ -n "$DBUS_SESSION_BUS_ADDRESS" ] || fb_die "dbus-daemon printed no address"
+  export DBUS_SESSION_BUS_ADDRESS
+  fb_log "bus $DBUS_SESSION_BUS_ADDRESS (pid $FB_BUS_PID)"
+}
+
+fb_stop_bus() {
+  [ -n "${FB_BUS_PID:-}" ] && fb_end_pid "$FB_BUS_PID"
+  FB_BUS_PID=
+  unset DBUS_SESSION_BUS_ADDRESS
+}
+
+# Starts filemanager_service.py on the current bus with the given options and
+# waits until it owns org.freedesktop.FileManager1. Its calls go to
+# FB_FM_RECORD, emptied here; its own output to $FB_LOG/filemanager.out.
+fb_start_file_manager() {
+  [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || fb_die "fb_start_file_manager needs fb_start_bus"
+  [ -z "${FB_FM_PID:-}" ] || fb_die "a file manager is already running"
+  FB_FM_RECORD=$FB_LOG/filemanager.jsonl
+  local ready=$FB_LOG/filemanager.ready
+  : >"$FB_FM_RECORD"
+  rm -f "$ready"
+  /usr/bin/python3 "$FB_LIB_DIR/filemanager_service.py" --record "$FB_FM_RECORD" \
+    --ready "$ready" "$@" >>"$FB_LOG/filemanager.out" 2>&1 &
+  FB_FM_PID=$!
+  fb_track_pid "$FB_FM_PID"
+  if ! fb_wait_for_file "$ready"; then
+    cat "$FB_LOG/filemanager.out" >&2
+    fb_die "the file manager service did not take its name"
+  fi
+}
+
+fb_stop_file_manager() {
+  [ -n "${FB_FM_PID:-}" ] && fb_end_pid "$FB_FM_PID"
+  FB_FM_PID=
+}
+
+# Runs CMD with PATH=$FB_BIN and stdin from /dev/null, ended after
+# FB_RUN_TIMEOUT seconds. Leaves the exit status in FB_STATUS (124 on
+# timeout) and the names of files holding its output in FB_STDOUT and
+# FB_STDERR.
+fb_run() {
+  FB_STDOUT=$FB_LOG/run.stdout
+  FB_STDERR=$FB_LOG/run.stderr
+  timeout --kill-after=5 "$FB_RUN_TIMEOUT" env PATH="$FB_BIN" "$@" \
+    </dev/null >"$FB_STDOUT" 2>"$FB_STDERR"
+  FB_STATUS=$?
+}
+
+fb_expect_eq() {
+  [ "$2" == "$3" ] && return 0
+  fb_fail "$1: got $(printf '%q' "$2"), want $(printf '%q' "$3")"
+  return 1
+}
+
+fb_expect_file() {
+  local file=$1 want
+  shift
+  if [ $# -eq 0 ]; then want=""; else want=$(printf '%s\n' "$@"); want+=$'\n'; fi
+  if [ "$(cat "$file" 2>/dev/null; printf x)" == "${want}x" ]; then return 0; fi
+  fb_fail "$file: got $(printf '%q' "$(cat "$file" 2>/dev/null)"), want $(printf '%q' "${want%$'\n'}")"
+  return 1
+}
+
+fb_finish() {
+  if [ "$FB_FAILURES" -gt 0 ]; then
+    fb_log "$FB_FAILURES check(s) failed"
+    exit 1
+  fi
+  fb_log "all checks passed"
+  exit 0
+}
