@@ -10,7 +10,7 @@ build="cmake ninja-build g++ pkg-config libutf8proc-dev"
 desktop="xdg-utils libglib2.0-bin dbus-bin"
 test="googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   clang-tidy clang-format cppcheck
-  dbus-daemon python3 python3-dbus desktop-file-utils util-linux bsdutils
+  dbus-daemon python3 python3-gi desktop-file-utils util-linux bsdutils
   xvfb thunar xdotool x11-apps imagemagick
   hyperfine time groff-base man-db bash-completion"
 

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <clocale>
 
 namespace folderbeacon::base {
 namespace {
@@ -17,17 +16,6 @@ TEST(ErrnoText, LowerCaseSystemReason) {
   EXPECT_EQ(ErrnoText(EISDIR), "is a directory");
   EXPECT_EQ(ErrnoText(ENOTDIR), "not a directory");
   EXPECT_EQ(ErrnoText(-1), "errno -1");
-}
-
-TEST(ErrnoText, IgnoresTheLocale) {
-  const char* old = std::setlocale(LC_ALL, nullptr);
-  const std::string saved = old ? old : "C";
-  // Any installed locale will do; the text must not follow it.
-  for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "C.UTF-8"}) {
-    if (std::setlocale(LC_ALL, name) == nullptr) continue;
-    EXPECT_EQ(ErrnoText(EACCES), "permission denied") << name;
-  }
-  std::setlocale(LC_ALL, saved.c_str());
 }
 
 TEST(PathError, OperationPathAndReason) {

@@ -47,8 +47,13 @@ void AppendHex(std::string& out, unsigned long value, int digits) {
   for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
 }
 
-// Simple case folding, as the orbit of upper and lower mappings.
-utf8proc_int32_t Fold(utf8proc_int32_t c) { return utf8proc_tolower(utf8proc_toupper(c)); }
+// Simple case folding, as the orbit of upper and lower mappings. The dotted
+// capital I and the dotless small i are left alone: their mappings to "i" and
+// "I" are Turkic special cases, and simple folding keeps them apart.
+utf8proc_int32_t Fold(utf8proc_int32_t c) {
+  if (c == 0x130 || c == 0x131) return c;
+  return utf8proc_tolower(utf8proc_toupper(c));
+}
 
 }  // namespace
 
@@ -64,17 +69,28 @@ bool IsSpace(char32_t c) {
 }
 
 std::string_view TrimSpace(std::string_view text) {
-  size_t begin = text.size(), end = 0;
-  for (size_t i = 0; i < text.size();) {
+  // Only the ends are looked at, so a long text costs no more than its blanks.
+  size_t begin = 0;
+  while (begin < text.size()) {
     utf8proc_int32_t c;
-    size_t n = Decode(text.substr(i), c);
-    if (c < 0 || !IsSpace(char32_t(c))) {
-      if (begin == text.size()) begin = i;
-      end = i + n;
-    }
-    i += n;
+    size_t n = Decode(text.substr(begin), c);
+    if (c < 0 || !IsSpace(char32_t(c))) break;
+    begin += n;
   }
-  if (begin == text.size()) return text.substr(0, 0);
+  size_t end = text.size();
+  while (end > begin) {
+    // The last character starts at the nearest byte before `end` that is not
+    // a continuation byte; it counts only if it decodes to exactly `end`.
+    size_t start = end - 1;
+    while (start > begin && end - start < 4 &&
+           (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+      --start;
+    }
+    utf8proc_int32_t c;
+    size_t n = Decode(text.substr(start, end - start), c);
+    if (c < 0 || start + n != end || !IsSpace(char32_t(c))) break;
+    end = start;
+  }
   return text.substr(begin, end - begin);
 }
 

@@ -49,6 +49,13 @@ TEST(TrimSpace, KeepsEverythingElse) {
       {"x \xe3\x80", "x \xe3\x80"},
       {"\xc2 x", "\xc2 x"},
       {"\u200bx\ufeff", "\u200bx\ufeff"},
+      // Stray continuation bytes next to a blank.
+      {"\u2000\x80", "\x80"},
+      {"\x80\u2000", "\x80"},
+      {"\x80\x80\x80\x80\u3000", "\x80\x80\x80\x80"},
+      {"\U0001f600\u3000\U0001f600 ", "\U0001f600\u3000\U0001f600"},
+      {"\xc2\xa0\xa0", "\xa0"},
+      {"x\xc2\xa0\xa0", "x\xc2\xa0\xa0"},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(TrimSpace(text), want) << Quote(text);
 }

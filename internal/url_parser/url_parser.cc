@@ -292,15 +292,14 @@ std::string normalizeSlashPath(std::string_view trimmed) {
 Result<std::string> percentDecode(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out += text[i];
-      continue;
-    }
+  size_t copied = 0;
+  for (size_t i = text.find('%'); i != std::string_view::npos; i = text.find('%', copied)) {
     if (!escapeAt(text, i)) return failure("invalid URL escape " + base::Quote(text.substr(i, 3)));
+    out.append(text.substr(copied, i - copied));
     out += escapedByte(text, i);
-    i += 2;
+    copied = i + 3;
   }
+  out.append(text.substr(copied));
   return {std::move(out), Error()};
 }
 

@@ -49,7 +49,8 @@
 #                                record a started process / end a recorded one
 #   fb_log MSG, fb_fail MSG      progress line / count a failure
 #   fb_expect_eq WHAT GOT WANT   byte comparison of two texts
-#   fb_expect_file FILE [LINE...]  FILE holds exactly these lines (none: empty)
+#   fb_expect_file FILE [LINE...]  FILE holds exactly these lines; with no
+#                                LINE, FILE is empty or missing
 #   fb_finish                    summary; status 1 when anything failed
 
 FB_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -72,7 +73,7 @@ fb_die() {
 
 fb_setup() {
   [ $# -eq 1 ] || fb_die "usage: fb_setup PATH_TO_FOLDERBEACON"
-  [ -x "$1" ] && [ ! -d "$1" ] || fb_die "not an executable: $1"
+  if [ ! -x "$1" ] || [ -d "$1" ]; then fb_die "not an executable: $1"; fi
   FB_EXE=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
   FB_WAIT=${FB_WAIT:-10}
   FB_RUN_TIMEOUT=${FB_RUN_TIMEOUT:-30}
@@ -111,11 +112,11 @@ fb_cleanup() {
 
 # Field 22 of /proc/PID/stat: the start time, which tells a reused pid apart.
 fb_start_time() {
-  local stat
+  local stat fields
   stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
   stat=${stat##*) }  # the command name may hold blanks and parentheses
-  set -- $stat
-  printf '%s\n' "${20}"
+  read -ra fields <<<"$stat"
+  printf '%s\n' "${fields[19]}"
 }
 
 # True while PID runs as the process recorded by fb_track_pid (a zombie no
@@ -222,7 +223,7 @@ fb_percent_encode() {
   for h in $hex; do
     case $h in
       2d | 2e | 2f | 3[0-9] | 4[1-9a-f] | 5[0-9a] | 5f | 6[1-9a-f] | 7[0-9a] | 7e)
-        printf -v c "\\x$h"
+        printf -v c '%b' "\\x$h"
         out+=$c
         ;;
       *) out+=%${h^^} ;;
@@ -314,6 +315,7 @@ fb_run() {
   FB_STDERR=$FB_LOG/run.stderr
   timeout --kill-after=5 "$FB_RUN_TIMEOUT" env PATH="$FB_BIN" "$@" \
     </dev/null >"$FB_STDOUT" 2>"$FB_STDERR"
+  # shellcheck disable=SC2034  # read by the test scripts
   FB_STATUS=$?
 }
 

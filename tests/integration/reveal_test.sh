@@ -9,7 +9,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 fb_setup "${1:?usage: reveal_test.sh PATH_TO_FOLDERBEACON}"
 
 T=$FB_ROOT/t
-mkdir -p "$T/dir" "$T/x" && : >"$T/dir/f.txt" || fb_die "cannot create targets"
+mkdir -p "$T/dir" "$T/x" || fb_die "cannot create targets"
+: >"$T/dir/f.txt" || fb_die "cannot create targets"
 # The expected URIs below take $T as it is, which holds only safe bytes.
 [[ $T =~ ^[A-Za-z0-9/._-]+$ ]] || fb_die "unexpected bytes in $T"
 
@@ -37,12 +38,12 @@ clear_records() {
   rm -f -- "$FB_LOG"/*.calls
 }
 
-# Name under $T (printf format) and the file URI of $T/name. The parser turns
-# a backslash into "/", and the URI never holds one.
+# Name under $T (with printf's backslash escapes) and the file URI of
+# $T/name. The parser turns a backslash into "/", and the URI never holds one.
 CASES=(
   'My Files/a b.txt' 'My%20Files/a%20b.txt'
   'a#b?c.txt'        'a%23b%3Fc.txt'
-  '100%%.txt'        '100%25.txt'
+  '100%.txt'         '100%25.txt'
   "it's"             'it%27s'
   'say "hi"'         'say%20%22hi%22'
   'back\\slash'      'back/slash'
@@ -61,7 +62,7 @@ for tool in gdbus dbus-send; do
   fb_hide_tools gdbus dbus-send
   fb_link_tools "$tool"
   for ((i = 0; i < ${#CASES[@]}; i += 2)); do
-    printf -v path "$T/${CASES[i]}"
+    printf -v path '%s/%b' "$T" "${CASES[i]}"
     uri="file://$T/${CASES[i + 1]}"
     # dbus-send cannot carry a comma in an array item; the program sends
     # %2C instead, which names the same file.
@@ -93,6 +94,7 @@ for refusal in none error; do
   fi
   for reveal in "gdbus dbus-send" gdbus dbus-send; do
     fb_hide_tools gdbus dbus-send
+    # shellcheck disable=SC2086  # one or two names
     fb_link_tools $reveal
     while read -r name folder; do
       fb_log "refusal $refusal, $reveal: $T/$name opens $T$folder"

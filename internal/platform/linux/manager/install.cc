@@ -31,9 +31,9 @@ std::string joinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-// Characters that make an Exec argument need quotes: those the Desktop Entry
-// Specification reserves, "%" (a literal one must be doubled), "=" and the
-// carriage return, which a string value may only hold escaped.
+// Characters that make an Exec argument need quotes: those that freedesktop's
+// desktop entry format reserves, "%" and "=" as well, and the carriage
+// return, which a string value may hold only escaped.
 bool needsExecQuoting(std::string_view path) {
   return path.find_first_of(" \t\n\r\"'\\><~|&;$*?#()`%=") != std::string_view::npos;
 }
@@ -64,9 +64,10 @@ std::string launcherScriptContent(std::string_view executablePath) {
 
 // A path free of reserved characters is written bare, which every reader of
 // desktop entries takes as it is; xdg-open's generic mode, in particular,
-// cannot run a quoted program path. Otherwise the path is quoted for the Exec
-// key and the result escaped as a string value, so `"`, "`", "$" and "\" reach
-// the file as \\", \\`, \\$ and \\\\, and "%" as "%%".
+// cannot run a quoted program path. Otherwise the path is quoted as an Exec
+// argument and then escaped as a string value, so `"`, "`", "$" and "\" reach
+// the file as \\", \\`, \\$ and \\\\, "%" as "%%", and a line feed, tab or
+// carriage return as \n, \t or \r.
 std::string desktopExecArg(std::string_view path) {
   if (!needsExecQuoting(path)) return std::string(path);
   std::string out = "\"";

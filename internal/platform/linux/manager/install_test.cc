@@ -431,7 +431,9 @@ TEST(InstallTest, StopsAtTheFirstFailingStep) {
     for (const std::string& d : c.dirs) ASSERT_TRUE(makeDirAll(home + "/" + d, 0755).ok());
     for (const std::string& f : c.files) {
       size_t slash = f.rfind('/');
-      if (slash != std::string::npos) ASSERT_TRUE(makeDirAll(home + "/" + f.substr(0, slash), 0755).ok());
+      if (slash != std::string::npos) {
+        ASSERT_TRUE(makeDirAll(home + "/" + f.substr(0, slash), 0755).ok());
+      }
       spit(home + "/" + f, "old");
     }
     FakeTools tools{{std::begin(kAllTools), std::end(kAllTools)}, {}, {}};
@@ -573,7 +575,7 @@ TEST(FilesTest, RemoveIfExistsIgnoresOnlyAMissingPath) {
   spit(t + "/file", "x");
   ASSERT_TRUE(makeDirAll(t + "/empty", 0755).ok());
   ASSERT_TRUE(makeDirAll(t + "/full/sub", 0755).ok());
-  ASSERT_EQ(symlink(t + "/full", (t + "/link").c_str()), 0);
+  ASSERT_EQ(symlink((t + "/full").c_str(), (t + "/link").c_str()), 0);
   const std::pair<std::string, std::string> cases[] = {
       {t + "/file", ""},
       {t + "/empty", ""},

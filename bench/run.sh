@@ -1,0 +1,251 @@
+#!/usr/bin/env bash
+# FolderBeacon's benchmarks, side by side in one run. They measure, they never
+# judge: nothing here fails because something is slow.
+#
+#   1. Start-up in link mode (what the desktop runs for every followed link),
+#      with the runtime linked dynamically and statically, against /bin/true
+#      and sh -c true. PATH holds only a gdbus that exits at once (a link to
+#      /bin/true), so the run is: start, parse the link, look up gdbus, start
+#      it, wait for it.
+#   2. --check with all five desktop tools present as instant fakes, in a
+#      scratch HOME where the handler is installed, against a shell script
+#      that does the same look-ups, file tests and xdg-mime query.
+#   3. The link parser's micro-benchmark (bench_url_parser), in ns per link.
+#   4. Peak resident memory (/usr/bin/time) and the stripped executable's size.
+#
+# Usage: bench/run.sh [--exe FOLDERBEACON] [--parser-bench BENCH_URL_PARSER]
+#                     [--runs N] [--warmup N]
+# Without --exe it builds Release trees of its own (build-bench-dynamic with
+# the parser benchmark, build-bench-static) under the source tree. With --exe
+# it measures that executable and builds only the other runtime variant.
+# Needs hyperfine and GNU time (Debian packages hyperfine and time).
+set -euo pipefail
+
+src=$(cd "$(dirname "$0")/.." && pwd)
+exe=""
+parser_bench=""
+runs=500
+warmup=50
+
+while [ $# -gt 0 ]; do
+  case $1 in
+    --exe) exe=$2; shift 2 ;;
+    --parser-bench) parser_bench=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --warmup) warmup=$2; shift 2 ;;
+    -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    *) echo "run.sh: unknown argument: $1 (see --help)" >&2; exit 2 ;;
+  esac
+done
+
+for tool in hyperfine /usr/bin/time cmake strip readelf awk; do
+  command -v "$tool" > /dev/null || { echo "run.sh: $tool is missing (apt-get install hyperfine time cmake binutils)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# --- Executables ------------------------------------------------------------
+
+runtime_of() { # EXE: "dynamic" when it loads libstdc++, else "static"
+  if readelf -d "$1" | grep -q 'NEEDED.*libstdc++'; then echo dynamic; else echo static; fi
+}
+
+build_variant() { # VARIANT (dynamic|static) WITH_PARSER_BENCH (ON|OFF)
+  local dir=$src/build-bench-$1 static=OFF bench=$2
+  [ "$1" = static ] && static=ON
+  echo "building $1 runtime variant in ${dir#"$src"/}" >&2
+  if ! cmake -S "$src" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFOLDERBEACON_TESTS=OFF \
+    -DFOLDERBEACON_STATIC_RUNTIME="$static" -DFOLDERBEACON_BENCH="$bench" > "$work/configure.log" 2>&1; then
+    [ "$bench" = ON ] || { cat "$work/configure.log" >&2; exit 1; }
+    echo "  (the parser benchmark does not configure here; going on without it)" >&2
+    bench=OFF
+    cmake -S "$src" -B "$dir" -DFOLDERBEACON_BENCH=OFF > "$work/configure.log" 2>&1 ||
+      { cat "$work/configure.log" >&2; exit 1; }
+  fi
+  local targets=(folderbeacon)
+  [ "$bench" = ON ] && targets+=(bench_url_parser)
+  cmake --build "$dir" --target "${targets[@]}" > "$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
+  # This runs in a command substitution: hand the parser benchmark over in a file.
+  [ "$bench" = ON ] && echo "$dir/internal/url_parser/bench_url_parser" > "$work/parser-bench-path"
+  echo "$dir/folderbeacon"
+}
+
+declare -A exe_of
+if [ -n "$exe" ]; then
+  exe=$(readlink -f "$exe")
+  exe_of[$(runtime_of "$exe")]=$exe
+else
+  exe_of[dynamic]=$(build_variant dynamic ON)
+fi
+[ -n "${exe_of[dynamic]:-}" ] || exe_of[dynamic]=$(build_variant dynamic OFF)
+[ -n "${exe_of[static]:-}" ] || exe_of[static]=$(build_variant static OFF)
+if [ -z "$parser_bench" ] && [ -s "$work/parser-bench-path" ]; then parser_bench=$(cat "$work/parser-bench-path"); fi
+if [ -n "$exe" ]; then main_variant=$(runtime_of "$exe"); else main_variant=dynamic; fi
+main_exe=${exe_of[$main_variant]}
+other_variant=static
+[ "$main_variant" = static ] && other_variant=dynamic
+
+# --- Scratch homes and fake tools -------------------------------------------
+
+# Link mode: only gdbus, and it exits 0 at once.
+mkdir -p "$work/link-bin" "$work/link-home"
+ln -s /bin/true "$work/link-bin/gdbus"
+
+# Check mode: all five tools. xdg-mime answers "query default" like a desktop
+# where the handler is registered; the others are never run by --check.
+mkdir -p "$work/check-bin" "$work/check-home"
+cat > "$work/check-bin/xdg-mime" << 'EOF'
+#!/bin/sh
+[ "$1" = query ] && [ "$2" = default ] && echo folderbeacon.desktop
+exit 0
+EOF
+chmod +x "$work/check-bin/xdg-mime"
+for tool in gio xdg-open gdbus dbus-send; do ln -s /bin/true "$work/check-bin/$tool"; done
+env -i HOME="$work/check-home" PATH="$work/check-bin" "$main_exe" --install > /dev/null
+
+# The shell script that does what --check does, in the same order: the three
+# probes (xdg-mime, xdg-open, gdbus; gio and dbus-send only when those are
+# missing), the two file tests, the launcher's marker line, the look-up of
+# xdg-mime and its "query default" call (whose start looks it up once more),
+# then a summary.
+cat > "$work/check.sh" << 'EOF'
+hash -r; command -v xdg-mime > /dev/null || { hash -r; command -v gio > /dev/null; }
+hash -r; command -v xdg-open > /dev/null || { hash -r; command -v gio > /dev/null; }
+hash -r; command -v gdbus > /dev/null || { hash -r; command -v dbus-send > /dev/null; }
+desktop=$HOME/.local/share/applications/folderbeacon.desktop
+launcher=$HOME/.local/bin/folderbeacon-handler
+installed=no
+[ -e "$desktop" ] && [ -e "$launcher" ] && installed=yes
+target=
+while IFS= read -r line; do
+  case $line in "# folderbeacon-target="*) target=${line#"# folderbeacon-target="}; break ;; esac
+done < "$launcher"
+hash -r; command -v xdg-mime > /dev/null && hash -r && default=$(xdg-mime query default x-scheme-handler/folderbeacon)
+printf '\nStatus\n  OS: linux\n  Support: supported\n  Installed: %s\n  Handler target: %s\n  Notes:\n    - Desktop MIME default: %s\n' \
+  "$installed" "$target" "$default"
+EOF
+
+# --- 1 and 2: start-up times ------------------------------------------------
+
+hf() { # CSV_OUT HOME PATH -- hyperfine arguments...
+  local csv=$1 home=$2 path=$3; shift 4
+  env -i HOME="$home" PATH="$path" LANG=C.UTF-8 \
+    "$(command -v hyperfine)" -N --style basic --warmup "$warmup" --runs "$runs" --export-csv "$csv" "$@" >&2
+}
+
+link=folderbeacon:///tmp/x
+echo "== 1. link mode start-up ($runs runs each)" >&2
+hf "$work/link.csv" "$work/link-home" "$work/link-bin" -- \
+  -n "folderbeacon $link ($main_variant runtime)" "$main_exe $link" \
+  -n "/bin/true" "/bin/true" \
+  -n "sh -c true" "/bin/sh -c true" \
+  -n "folderbeacon $link ($other_variant runtime)" "${exe_of[$other_variant]} $link"
+
+echo "== 2. --check start-up ($runs runs each)" >&2
+hf "$work/check.csv" "$work/check-home" "$work/check-bin" -- \
+  -n "folderbeacon --check" "$main_exe --check" \
+  -n "the same work in sh" "/bin/sh $work/check.sh"
+
+# --- 3: the parser micro-benchmark -------------------------------------------
+
+if [ -n "$parser_bench" ] && [ -x "$parser_bench" ]; then
+  echo "== 3. link parser micro-benchmark" >&2
+  "$parser_bench" --benchmark_format=csv > "$work/parser.csv" 2> "$work/parser.err" ||
+    { cat "$work/parser.err" >&2; : > "$work/parser.csv"; }
+else
+  : > "$work/parser.csv"
+fi
+
+# --- 4: memory and size ------------------------------------------------------
+
+peak_kib() { # HOME PATH COMMAND...: the median of 11 runs' maximum resident set size, in KiB
+  local home=$1 path=$2; shift 2
+  for _ in 1 2 3 4 5 6 7 8 9 10 11; do
+    env -i HOME="$home" PATH="$path" /usr/bin/time -f '%M' -o "$work/time.out" "$@" > /dev/null 2>&1 || true
+    tail -n 1 "$work/time.out"
+  done | sort -n | sed -n 6p
+}
+stripped_bytes() { strip -o "$work/stripped" "$1" && stat -c %s "$work/stripped"; }
+
+# --- The report ---------------------------------------------------------------
+
+us() { awk -v s="$1" 'BEGIN { printf "%.0f", s * 1e6 }'; }
+row() { # CSV NAME: the CSV row of that command
+  awk -F, -v name="$2" 'NR > 1 && $1 == name' "$1"
+}
+print_times() { # CSV: one table line per command (mean, stddev, median, min, user, system)
+  awk -F, 'NR > 1 { printf "| %s | %.0f ± %.0f | %.0f | %.0f | %.0f | %.0f |\n", $1, $2*1e6, $3*1e6, $4*1e6, $7*1e6, $5*1e6, $6*1e6 }' "$1"
+}
+
+main_row=$(row "$work/link.csv" "folderbeacon $link ($main_variant runtime)")
+other_row=$(row "$work/link.csv" "folderbeacon $link ($other_variant runtime)")
+true_row=$(row "$work/link.csv" "/bin/true")
+median() { cut -d, -f4 <<< "$1"; }
+
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+cat << EOF
+
+## Machine
+
+- CPU: ${cpu:-unknown}, $(nproc) CPUs (nproc)
+- Kernel: $(uname -sr)
+- Tools: $(hyperfine --version), $("${CXX:-c++}" --version 2> /dev/null | head -n 1)
+- Command: bench/run.sh --runs $runs --warmup $warmup
+
+## 1. Link mode start-up (µs, hyperfine -N, $runs runs)
+
+PATH holds only a gdbus that exits 0 (a link to /bin/true); the link is $link.
+
+| Command | Mean ± σ | Median | Min | User | System |
+|---|---|---|---|---|---|
+$(print_times "$work/link.csv")
+
+EOF
+awk -v m="$(median "$main_row")" -v o="$(median "$other_row")" -v t="$(median "$true_row")" \
+  -v mv="$main_variant" -v ov="$other_variant" 'BEGIN {
+  own = m - t; own_o = o - t
+  printf "Link mode'"'"'s own overhead (its median minus that of /bin/true, which stands for the\n"
+  printf "gdbus it starts): %.0f µs with the %s runtime = %.2fx /bin/true'"'"'s whole process (%.0f µs);\n", own * 1e6, mv, own / t, t * 1e6
+  printf "%.0f µs with the %s runtime = %.2fx. The %s runtime takes %+.0f µs (%+.1f%%) per link.\n\n", own_o * 1e6, ov, own_o / t, ov, (o - m) * 1e6, (o - m) / m * 100
+}'
+
+cat << EOF
+## 2. --check start-up (µs, hyperfine -N, $runs runs)
+
+All five tools present as instant fakes; scratch HOME with the handler installed.
+
+| Command | Mean ± σ | Median | Min | User | System |
+|---|---|---|---|---|---|
+$(print_times "$work/check.csv")
+
+## 3. Link parser (bench_url_parser, ns per link)
+
+EOF
+if [ -s "$work/parser.csv" ]; then
+  echo "| Benchmark | Link bytes | CPU ns per link | MB/s |"
+  echo "|---|---|---|---|"
+  # Google Benchmark's CSV: name,iterations,real_time,cpu_time,time_unit,bytes_per_second,...,"bytes"
+  awk -F, '
+    /^name,/ { for (i = 1; i <= NF; i++) col[$i] = i; next }
+    col["name"] && NF > 4 {
+      name = $col["name"]; gsub(/"/, "", name); sub(/^parse\//, "", name)
+      t = $col["cpu_time"]; u = $col["time_unit"]
+      if (u == "us") t *= 1e3; else if (u == "ms") t *= 1e6; else if (u == "s") t *= 1e9
+      printf "| %s | %s | %.0f | %.0f |\n", name, $col["\"bytes\""] ? $col["\"bytes\""] : $col["bytes"], t, $col["bytes_per_second"] / 1e6
+    }' "$work/parser.csv"
+else
+  echo "(not run: the parser benchmark was not built; pass --parser-bench or install libbenchmark-dev)"
+fi
+
+cat << EOF
+
+## 4. Memory and size
+
+| What | Peak RSS (KiB, median of 11) | Executable, stripped (bytes) | As built (bytes) |
+|---|---|---|---|
+| folderbeacon $link, dynamic runtime | $(peak_kib "$work/link-home" "$work/link-bin" "${exe_of[dynamic]}" "$link") | $(stripped_bytes "${exe_of[dynamic]}") | $(stat -c %s "${exe_of[dynamic]}") |
+| folderbeacon $link, static runtime | $(peak_kib "$work/link-home" "$work/link-bin" "${exe_of[static]}" "$link") | $(stripped_bytes "${exe_of[static]}") | $(stat -c %s "${exe_of[static]}") |
+| folderbeacon --check, $main_variant runtime | $(peak_kib "$work/check-home" "$work/check-bin" "$main_exe" --check) | | |
+| /bin/true | $(peak_kib "$work/link-home" "$work/link-bin" /bin/true) | $(stat -c %s "$(readlink -f /bin/true)") | |
+EOF

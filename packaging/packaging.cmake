@@ -1,0 +1,110 @@
+# Installing and packaging FolderBeacon like any desktop tool.
+#
+#   cmake --install build --prefix ~/.local    (or /usr/local, or /usr)
+#     bin/folderbeacon
+#     share/man/man1/folderbeacon.1
+#     <bash completions>/folderbeacon
+#   cpack --config build/CPackConfig.cmake -G DEB    (or: cd build && cpack -G DEB)
+#     folderbeacon_<version>_<arch>.deb, installing under /usr
+#
+# Included at the end of the top-level CMakeLists.txt, once the folderbeacon
+# target exists. The executable's own install() rule sits beside the target in
+# main/CMakeLists.txt.
+
+include(GNUInstallDirs)
+
+# --- How the executable is linked -------------------------------------------
+
+# Linking libstdc++ and libgcc into the executable drops two shared libraries
+# from every start (link mode starts once per followed link) and from the
+# package's dependencies, at the price of a larger file; docs/performance.md
+# has the measurements behind the default.
+option(FOLDERBEACON_STATIC_RUNTIME "Link libstdc++ and libgcc statically into folderbeacon" OFF)
+if(FOLDERBEACON_STATIC_RUNTIME)
+  target_link_options(folderbeacon PRIVATE -static-libstdc++ -static-libgcc)
+endif()
+
+# --- Manual page -------------------------------------------------------------
+
+install(FILES ${PROJECT_SOURCE_DIR}/man/folderbeacon.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# --- Bash completion ---------------------------------------------------------
+
+# bash-completion loads completions on demand from its completionsdir (for
+# the system) and from share/bash-completion/completions under every entry of
+# XDG_DATA_DIRS and under XDG_DATA_HOME (~/.local/share). The installation
+# prefix is only known when `cmake --install --prefix` runs, so the choice is
+# made then: the directory that pkg-config names when it lies under the
+# prefix, else share/bash-completion/completions under the prefix.
+find_package(PkgConfig QUIET)
+set(FOLDERBEACON_PC_COMPLETIONSDIR "")
+if(PKG_CONFIG_FOUND)
+  pkg_get_variable(FOLDERBEACON_PC_COMPLETIONSDIR bash-completion completionsdir)
+endif()
+set(FOLDERBEACON_BASH_COMPLETIONSDIR "${FOLDERBEACON_PC_COMPLETIONSDIR}" CACHE PATH
+    "bash-completion's completionsdir, used when it lies under the installation prefix")
+set(FOLDERBEACON_DEFAULT_COMPLETIONS_DEST "${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions")
+
+install(CODE "
+  set(folderbeacon_completions_dest \"${FOLDERBEACON_DEFAULT_COMPLETIONS_DEST}\")
+  set(folderbeacon_pc_dir \"${FOLDERBEACON_BASH_COMPLETIONSDIR}\")
+  if(IS_ABSOLUTE \"\${folderbeacon_pc_dir}\")
+    set(folderbeacon_prefix \"\${CMAKE_INSTALL_PREFIX}\")
+    cmake_path(IS_PREFIX folderbeacon_prefix \"\${folderbeacon_pc_dir}\" NORMALIZE folderbeacon_pc_under_prefix)
+    if(folderbeacon_pc_under_prefix)
+      file(RELATIVE_PATH folderbeacon_completions_dest \"\${CMAKE_INSTALL_PREFIX}\" \"\${folderbeacon_pc_dir}\")
+    endif()
+  endif()
+")
+# The file is named after the command, which is how bash-completion finds it.
+install(FILES ${PROJECT_SOURCE_DIR}/completions/folderbeacon.bash
+        DESTINATION "\${folderbeacon_completions_dest}"
+        RENAME folderbeacon)
+
+# --- Debian package (cpack -G DEB) -------------------------------------------
+
+set(CPACK_GENERATOR "DEB")
+set(CPACK_PACKAGE_NAME "folderbeacon")
+set(CPACK_PACKAGE_VENDOR "FolderBeacon")
+set(FOLDERBEACON_PACKAGE_MAINTAINER "FolderBeacon maintainers <maintainers@folderbeacon.invalid>"
+    CACHE STRING "Maintainer field of the Debian package: Name <email>")
+set(CPACK_PACKAGE_CONTACT "${FOLDERBEACON_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${FOLDERBEACON_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "show files named by folderbeacon: links in the file manager")
+set(CPACK_PACKAGE_DESCRIPTION [=[
+FolderBeacon makes links to local files work on a Linux desktop. A web page,
+a chat message or a document links to folderbeacon:///home/u/report.pdf;
+when the user follows the link, the desktop starts FolderBeacon, which asks
+the file manager to show report.pdf selected in its folder, or, where the
+file manager cannot do that, opens the folder that holds it.
+
+Each user makes it the handler of folderbeacon: links with the command
+folderbeacon --install, and folderbeacon --check reports whether it is
+installed and how well the desktop supports it.]=])
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+
+# The program runs without the five desktop tools (it reports "unsupported"
+# and says which are missing), so they are recommended, not required.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, libglib2.0-bin, dbus-bin")
+
+# Depends: only the shared libraries the executable links against, with the
+# versions dpkg-shlibdeps computes from the symbols it uses.
+find_program(FOLDERBEACON_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(FOLDERBEACON_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  # Without dpkg-dev: the same list, written out (Debian 12's versions).
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libutf8proc2 (>= 1.3)")
+  if(NOT FOLDERBEACON_STATIC_RUNTIME)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libgcc-s1 (>= 3.0), libstdc++6 (>= 11)")
+  endif()
+endif()
+
+set(CPACK_SOURCE_GENERATOR "TGZ")
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/\\\\.cache/")
+
+include(CPack)

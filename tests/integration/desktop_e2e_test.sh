@@ -1,0 +1,382 @@
+#!/usr/bin/env bash
+# A followed link on a real desktop, end to end, with nothing faked on the
+# road: an X server (Xvfb), a private session bus, Thunar as the file
+# manager that owns org.freedesktop.FileManager1, and the real openers that
+# applications use (gio open as GLib apps and Firefox do, xdg-open as
+# Chromium and Electron apps do). The built executable is installed as the
+# handler in a throwaway HOME; a link to a file whose name holds a blank, a
+# comma and a non-ASCII letter must end in a Thunar window on the file's
+# folder with that file selected. Then the fallback road: without a
+# FileManager1 service the containing folder is opened through xdg-open and
+# the desktop's inode/directory handler (here a recording stand-in). Last,
+# --uninstall.
+#
+#   bash tests/integration/desktop_e2e_test.sh build/folderbeacon
+#
+# FOLDERBEACON_SCREENSHOT=FILE.png keeps a picture of the revealed file
+# (default: inside the test's throwaway root, removed at the end).
+# Exit status: 0 passed, 1 failed, 2 broken set-up, 77 skipped (a desktop
+# tool is missing and CI is not set).
+# shellcheck disable=SC2317  # the predicates below run through wait_until
+set -u
+exec </dev/null
+screenshot=${FOLDERBEACON_SCREENSHOT:-}
+[ -n "$screenshot" ] && screenshot=$(realpath -m -- "$screenshot")
+
+missing=()
+for tool in Xvfb thunar xdotool dbus-daemon gdbus dbus-send gio xdg-open xdg-mime timeout; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+# ImageMagick's import, or xwd and convert (Debian names them *-im6.q16
+# until the alternatives are set up).
+import_cmd=$(command -v import || command -v import-im6.q16)
+convert_cmd=$(command -v convert || command -v convert-im6.q16)
+if [ -z "$import_cmd" ] && ! { command -v xwd >/dev/null && [ -n "$convert_cmd" ]; }; then
+  missing+=("import, or xwd and convert")
+fi
+if ((${#missing[@]} > 0)); then
+  echo "missing desktop tools: ${missing[*]} (scripts/install-deps.sh test installs them)" >&2
+  [ -n "${CI:-}" ] && exit 1
+  echo "SKIP" >&2
+  exit 77
+fi
+
+# shellcheck source=tests/integration/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+fb_setup "${1:?usage: desktop_e2e_test.sh PATH_TO_FOLDERBEACON}"
+started=$SECONDS
+log=$FB_LOG/desktop.log
+: >"$log"
+
+# Nothing of the caller's desktop: the X server, the bus and the desktop
+# files are the test's own.
+unset DISPLAY WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER KDE_SESSION_VERSION MATE_DESKTOP_SESSION_ID
+export XDG_DATA_DIRS=/usr/local/share:/usr/share XDG_CONFIG_DIRS=/etc/xdg
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
+# No accessibility bus, no GVfs daemons or FUSE mount, no remote volume
+# monitors: none of them has a service on the private bus.
+export NO_AT_BRIDGE=1 GIO_USE_VFS=local GVFS_DISABLE_FUSE=1 GIO_USE_VOLUME_MONITOR=unix
+# xdg-open, when it finds no handler for a link, tries the browsers it knows;
+# here that ends at once instead.
+export BROWSER=false
+mkdir -p "$XDG_DATA_HOME/applications"
+
+# What the desktop looked like when something went wrong.
+diagnose() {
+  local w
+  {
+    echo "  windows:"
+    for w in $(timeout 5 xdotool search --name . 2>/dev/null); do
+      echo "    $w $(timeout 5 xdotool getwindowname "$w" 2>/dev/null)"
+    done
+    echo "  desktop tools (last lines):"
+    tail -n 15 "$log" | sed 's/^/    /'
+    echo "  Thunar (last lines):"
+    tail -n 5 "$FB_LOG/thunar.log" 2>/dev/null | sed 's/^/    /'
+  } >&2
+}
+die() { diagnose; fb_die "$*"; }
+
+# wait_until SECONDS COMMAND...: runs COMMAND every tenth of a second until
+# it succeeds (status 0) or SECONDS have passed (status 1).
+wait_until() {
+  local limit=$1 i
+  shift
+  for ((i = 0; i < limit * 10; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  "$@"
+}
+
+# regex TEXT: TEXT as an extended regular expression that matches it literally.
+# shellcheck disable=SC2016  # sed's "$" is meant literally
+regex() { printf '%s' "$1" | sed 's/[][\.*^$(){}?+|/]/\\&/g'; }
+
+# X server on a free display: Xvfb chooses it and writes its number to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+  3>"$FB_ROOT/display" >"$FB_LOG/xvfb.log" 2>&1 &
+xvfb_pid=$!
+fb_track_pid "$xvfb_pid"
+display_written() { [[ $(cat "$FB_ROOT/display" 2>/dev/null) =~ ^[0-9]+$ ]] || ! fb_pid_alive "$xvfb_pid"; }
+wait_until 20 display_written
+fb_pid_alive "$xvfb_pid" || { cat "$FB_LOG/xvfb.log" >&2; die "Xvfb did not start"; }
+display=$(cat "$FB_ROOT/display")
+export DISPLAY=":$display"
+
+# Private session bus without service directories: nothing is started
+# behind the test's back, and FileManager1 has an owner only while Thunar runs.
+fb_start_bus
+
+file_manager_on_bus() {
+  [ "$(timeout 5 gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner org.freedesktop.FileManager1 2>>"$log")" = "(true,)" ]
+}
+file_manager_off_bus() { ! file_manager_on_bus; }
+
+thunar --daemon >"$FB_LOG/thunar.log" 2>&1 &
+thunar_pid=$!
+fb_track_pid "$thunar_pid"
+wait_until 30 file_manager_on_bus || die "Thunar did not take the name org.freedesktop.FileManager1"
+fb_log "desktop up: Xvfb on $DISPLAY, Thunar owns org.freedesktop.FileManager1 ($((SECONDS - started)) s)"
+
+# use_home DIR: HOME and its XDG folders for what follows.
+use_home() {
+  export HOME=$1
+  export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/applications" "$XDG_CACHE_HOME" || fb_die "cannot create $HOME"
+  desktop_entry=$XDG_DATA_HOME/applications/folderbeacon.desktop
+  launcher=$HOME/.local/bin/folderbeacon-handler
+  docs=$HOME/Documents
+}
+
+# install: --install into the current HOME.
+install() {
+  local out
+  out=$(timeout 30 "$app" --install 2>&1)
+  fb_expect_eq "--install in $HOME: exit status" "$?" 0 || printf '%s\n' "$out" >&2
+  if [ ! -f "$desktop_entry" ] || [ ! -x "$launcher" ]; then die "--install wrote no desktop entry and launcher"; fi
+  fb_log "installed in $HOME: $(grep '^Exec=' "$desktop_entry")"
+}
+
+# check_installed: --check reports the handler installed, for this
+# executable, with the MIME default folderbeacon.desktop. xdg-mime before
+# 1.2 answers nothing for a default whose Exec program stands in double
+# quotes (it looks the quoted word up as a command); then --check can show
+# no MIME note, and must show none.
+check_installed() {
+  local out status mime_ok
+  out=$(timeout 30 "$app" --check 2>&1)
+  status=$?
+  if grep -q '^Exec="' "$desktop_entry" &&
+    [ -z "$(timeout 20 xdg-mime query default x-scheme-handler/folderbeacon 2>>"$log")" ]; then
+    mime_ok="no MIME note, as xdg-mime cannot see a default with a quoted Exec program"
+    grep -qF '    - Desktop MIME default: ' <<<"$out" && mime_ok=""
+  else
+    mime_ok="MIME default folderbeacon.desktop"
+    grep -qxF '    - Desktop MIME default: folderbeacon.desktop' <<<"$out" || mime_ok=""
+  fi
+  if [ "$status" = 0 ] && [ -n "$mime_ok" ] && grep -qxF '  Installed: yes' <<<"$out" &&
+    grep -qxF '  Matches current executable: yes' <<<"$out"; then
+    fb_log "ok --check: installed, matches this executable, $mime_ok"
+  else
+    fb_fail "--check in $HOME: exit status $status"
+    printf '%s\n' "$out" | sed 's/^/    /' >&2
+  fi
+}
+
+# uninstall: --uninstall, after which --check reports nothing installed.
+uninstall() {
+  local out status
+  out=$(timeout 30 "$app" --uninstall 2>&1)
+  fb_expect_eq "--uninstall in $HOME: exit status" "$?" 0 || printf '%s\n' "$out" >&2
+  if [ -e "$desktop_entry" ] || [ -e "$launcher" ]; then fb_fail "--uninstall left its files in $HOME"; fi
+  out=$(timeout 30 "$app" --check 2>&1)
+  status=$?
+  if [ "$status" = 1 ] && grep -qxF '  Installed: no' <<<"$out"; then
+    fb_log "ok --uninstall, then --check: not installed, exit status 1"
+  else
+    fb_fail "--check after --uninstall in $HOME: exit status $status"
+    printf '%s\n' "$out" | sed 's/^/    /' >&2
+  fi
+}
+
+# The executable, from a folder whose name holds a blank.
+app_dir="$FB_ROOT/Folder Beacon"
+if ! { mkdir -p "$app_dir" && cp "$FB_EXE" "$app_dir/folderbeacon"; }; then fb_die "cannot copy the executable"; fi
+app="$app_dir/folderbeacon"
+use_home "$HOME"
+install
+
+# find_window REGEX: prints the id of the newest window whose title matches.
+find_window() {
+  local ids
+  ids=$(timeout 5 xdotool search --name "$1" 2>/dev/null) && [ -n "$ids" ] || return 1
+  printf '%s\n' "$ids" | tail -n 1
+}
+window_shown() { find_window "$1" >/dev/null; }
+no_window_shown() { ! find_window "$1" >/dev/null; }
+
+# selected WINDOW NAME: asks Thunar to rename what is selected in WINDOW
+# (F2); the rename dialog's title names the selected file, which proves the
+# selection. The dialog is then cancelled. Leaves the dialog's title in
+# rename_title.
+selected() {
+  local wid=$1 try d
+  rename_title=""
+  for ((try = 0; try < 5; try++)); do
+    timeout 5 xdotool windowfocus --sync "$wid" >>"$log" 2>&1
+    timeout 5 xdotool key F2 >>"$log" 2>&1
+    wait_until 3 window_shown '^Rename ' || continue  # nothing selected yet
+    for d in $(timeout 5 xdotool search --name '^Rename ' 2>/dev/null); do
+      rename_title=$(timeout 5 xdotool getwindowname "$d" 2>/dev/null)
+      timeout 5 xdotool windowfocus --sync "$d" >>"$log" 2>&1
+      timeout 5 xdotool key Escape >>"$log" 2>&1
+    done
+    wait_until 5 no_window_shown '^Rename ' || fb_log "a rename dialog stayed open"
+    timeout 5 xdotool windowfocus --sync "$wid" >>"$log" 2>&1
+    [ "$rename_title" = "Rename \"$2\"" ]
+    return
+  done
+  return 1
+}
+
+# save_screenshot WINDOW FILE: the part of the screen that WINDOW covers, as PNG.
+save_screenshot() {
+  local key value x=0 y=0 width=0 height=0 crop
+  while IFS='=' read -r key value; do
+    case $key in X) x=$value ;; Y) y=$value ;; WIDTH) width=$value ;; HEIGHT) height=$value ;; esac
+  done < <(timeout 5 xdotool getwindowgeometry --shell "$1")
+  crop=${width}x${height}+${x}+${y}
+  mkdir -p "$(dirname "$2")" || return 1
+  if [ -n "$import_cmd" ]; then
+    timeout 30 "$import_cmd" -window root -crop "$crop" +repage -strip "png:$2" >>"$log" 2>&1
+  else
+    timeout 30 xwd -root -silent >"$FB_ROOT/screen.xwd" 2>>"$log" &&
+      timeout 30 "$convert_cmd" "xwd:$FB_ROOT/screen.xwd" -crop "$crop" +repage -strip "png:$2" >>"$log" 2>&1
+  fi
+}
+
+# xdg_open_runs_quoted_exec: whether xdg-open, with no desktop named, starts
+# a desktop entry whose Exec program stands in double quotes (the generic
+# opener of xdg-utils before 1.2 does not). Tried with an entry of its own
+# for a scheme of its own, off the road of the link.
+xdg_open_runs_quoted_exec() {
+  local probe=$FB_ROOT/probe
+  mkdir -p "$probe"
+  # shellcheck disable=SC2016  # "$1" belongs to the probe's script
+  printf '#!/bin/sh\nprintf %%s "$1" >"%s/ran"\n' "$probe" >"$probe/handler"
+  chmod +x "$probe/handler"
+  printf '[Desktop Entry]\nType=Application\nName=Probe\nExec="%s" %%u\nNoDisplay=true\nMimeType=x-scheme-handler/e2eprobe;\n' \
+    "$probe/handler" >"$XDG_DATA_HOME/applications/e2eprobe.desktop"
+  timeout 20 xdg-mime default e2eprobe.desktop x-scheme-handler/e2eprobe >>"$log" 2>&1
+  timeout 20 xdg-open e2eprobe:x >>"$log" 2>&1
+  [ "$(cat "$probe/ran" 2>/dev/null)" = e2eprobe:x ]
+}
+
+name="Q3 report, Zürich.txt"
+# Neighbours in every folder, so that a selection means the right file.
+others=("Q1 report.txt" "Q2 report.txt" "Q4 report.txt")
+
+# make_folder DIR: DIR with the target file and its neighbours.
+make_folder() {
+  local f
+  mkdir -p "$1" || fb_die "cannot create $1"
+  for f in "$name" "${others[@]}"; do
+    : >"$1/$f" || fb_die "cannot create $1/$f"
+  done
+}
+
+# reveal ROAD FOLDER LINK_FORM SCREENSHOT OPENER...: opens the link to
+# FOLDER/$name, written as LINK_FORM (once: folderbeacon:///PATH with each
+# byte escaped once; twice: with each escape's "%" written %25), with
+# OPENER; Thunar must then show FOLDER with the file selected. SCREENSHOT,
+# when not empty, receives a picture of that window.
+reveal() {
+  local road=$1 folder=$2 form=$3 shot=$4
+  shift 4
+  local dir=$docs/$folder link status title wid
+  make_folder "$dir"
+  if [ "$form" = once ]; then
+    link=folderbeacon://$(fb_percent_encode "$dir/$name")
+  else
+    link=$(fb_link_url "$dir/$name")
+  fi
+  echo "$road: $link" >>"$log"
+  timeout 60 "$@" "$link" >>"$log" 2>&1
+  status=$?
+  if [ "$status" != 0 ]; then
+    if [ "$1" = xdg-open ] && grep -q '^Exec="' "$desktop_entry" && ! xdg_open_runs_quoted_exec; then
+      fb_log "SKIP $road: status $status; this xdg-open cannot start a desktop entry whose Exec" \
+        "program stands in double quotes, from this data folder (xdg-utils before 1.2 with no" \
+        "desktop named: it looks the quoted word up as a command and splits folder paths at blanks)"
+      return
+    fi
+    fb_fail "$road: the opener ended with status $status"
+    diagnose
+    return
+  fi
+  title="^$(regex "$folder")( |\$)"
+  if ! wait_until 20 window_shown "$title"; then
+    fb_fail "$road: no Thunar window on \"$folder\" appeared"
+    diagnose
+    return
+  fi
+  wid=$(find_window "$title")
+  if ! selected "$wid" "$name"; then
+    fb_fail "$road: Thunar shows \"$folder\" but \"$name\" is not selected (rename dialog: ${rename_title:-none})"
+    diagnose
+    return
+  fi
+  fb_log "ok $road: Thunar shows \"$folder\" with \"$name\" selected"
+  [ -n "$shot" ] || return
+  sleep 0.5  # let the focused selection repaint
+  if save_screenshot "$wid" "$shot" && [ -s "$shot" ]; then
+    fb_log "screenshot $shot ($(stat -c %s "$shot") bytes)"
+  else
+    fb_fail "$road: no screenshot saved to $shot"
+  fi
+}
+
+reveal "gio open" "Quarterly reports" once "${screenshot:-$FB_ROOT/screenshot-reveal.png}" gio open
+reveal "xdg-open, no desktop named" "Reports by xdg-open" twice "" xdg-open
+reveal "xdg-open, XDG_CURRENT_DESKTOP=XFCE" "Reports in Xfce" twice "" env XDG_CURRENT_DESKTOP=XFCE xdg-open
+check_installed
+
+# A home whose path holds a blank: the desktop entry's Exec line then quotes
+# the launcher's path, and the openers must still start it.
+first_home=$HOME
+use_home "$FB_ROOT/second home"
+install
+reveal "gio open, home with a blank" "Reports by gio" twice "" gio open
+reveal "xdg-open, no desktop named, home with a blank" "Reports by xdg-open" once "" xdg-open
+reveal "xdg-open, XDG_CURRENT_DESKTOP=XFCE, home with a blank" "Reports in Xfce" once "" \
+  env XDG_CURRENT_DESKTOP=XFCE xdg-open
+check_installed
+uninstall
+use_home "$first_home"
+
+# The fallback road: without a FileManager1 service the program opens the
+# containing folder with xdg-open, which hands it to the desktop's
+# inode/directory handler: here a stand-in that records its argument, and
+# the desktop entry that GLib names when GLib started it (gio open would;
+# xdg-open, with no desktop named, runs the entry's Exec itself).
+fb_end_pid "$thunar_pid"
+wait_until 10 file_manager_off_bus || die "org.freedesktop.FileManager1 still has an owner after Thunar ended"
+recorded=$FB_ROOT/recorded
+# shellcheck disable=SC2016  # "$1" and the variable belong to the recorder's script
+printf '#!/bin/sh\nprintf "%%s\\n" "${GIO_LAUNCHED_DESKTOP_FILE:-}" >>"%s.by"\nprintf "%%s\\n" "$1" >>"%s"\n' \
+  "$recorded" "$recorded" >"$FB_ROOT/recorder"
+chmod +x "$FB_ROOT/recorder"
+printf '[Desktop Entry]\nType=Application\nName=Folder recorder\nExec=%s %%f\nNoDisplay=true\nMimeType=inode/directory;\n' \
+  "$FB_ROOT/recorder" >"$XDG_DATA_HOME/applications/recorder.desktop"
+timeout 20 xdg-mime default recorder.desktop inode/directory >>"$log" 2>&1 ||
+  fb_fail "xdg-mime default recorder.desktop inode/directory"
+dir="$docs/Reports without a file manager"
+make_folder "$dir"
+timeout 60 gio open "folderbeacon://$(fb_percent_encode "$dir/$name")" >>"$log" 2>&1
+status=$?
+recorder_ran() { [ -s "$recorded" ]; }
+if [ "$status" != 0 ]; then
+  fb_fail "fallback: gio open ended with status $status"
+  diagnose
+elif ! wait_until 30 recorder_ran; then
+  fb_fail "fallback: the folder was not opened through xdg-open"
+  diagnose
+else
+  sleep 0.5  # a second, unwanted opening would show up here
+  got=$(cat "$recorded")
+  by=$(cat "$recorded.by")
+  if [ "$got" != "$dir" ] && [ "$got" != "file://$(fb_percent_encode "$dir")" ]; then
+    fb_fail "fallback: the inode/directory handler got $(printf '%q' "$got"), want $(printf '%q' "$dir")"
+  elif [ "${by##*/}" = recorder.desktop ]; then
+    fb_fail "fallback: the folder was opened through gio open, not xdg-open"
+  else
+    fb_log "ok fallback: without FileManager1 the containing folder was opened through xdg-open"
+  fi
+fi
+
+uninstall
+
+fb_log "$((SECONDS - started)) s"
+fb_finish

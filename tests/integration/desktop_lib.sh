@@ -1,0 +1,118 @@
+# Helpers for the tests that install, inspect and remove the handler with the
+# real desktop tools. Source it after lib.sh and call fb_setup first:
+#
+#   source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+#   source "$(dirname "${BASH_SOURCE[0]}")/desktop_lib.sh"
+#   fb_setup "$1"
+#   fbd_require_tools xdg-mime gio       # skip (77) unless CI when one is missing
+#   fbd_desktop_env                      # no desktop of the caller's
+#   exe=$(fbd_copy_exe "dir name")       # a copy of FB_EXE under FB_ROOT
+#   fbd_use_home "$FB_ROOT/other home"   # HOME and XDG dirs for what follows
+#   fbd_run "$exe" --install             # like fb_run, with the system PATH
+#
+# Unlike fb_run, fbd_run gives the program the system's PATH: xdg-mime and
+# xdg-open are shell scripts that need sed, grep and the like, and the point
+# of these tests is that the program finds the real tools where a desktop
+# session would.
+#
+# Functions:
+#   fbd_require_tools NAME...    exit 77 (1 when CI is set) if one is missing
+#   fbd_desktop_env              fixed locale and data dirs, no display, no GVfs
+#   fbd_copy_exe DIRNAME         copy FB_EXE to FB_ROOT/DIRNAME/folderbeacon
+#   fbd_use_home DIR             HOME=DIR, XDG_CONFIG_HOME and XDG_DATA_HOME in it
+#   fbd_run CMD ARG...           bounded run with the system PATH; FB_STATUS,
+#                                FB_STDOUT, FB_STDERR as fb_run
+#   fbd_run_as_nobody CMD ARG... the same as user nobody (root ignores modes)
+#   fbd_wait_for_lines FILE N    bounded wait until FILE has N lines or more
+#   fbd_launcher_text EXE        the launcher script Install writes for EXE
+#   fbd_snapshot DIR             every item below DIR with type, mode and
+#                                checksum, one a line, sorted
+#   fbd_expect_status WHAT WANT  compare FB_STATUS, showing stderr on mismatch
+#   fbd_expect_output FILE TEXT  FILE holds exactly TEXT
+
+FBD_SYSTEM_PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+
+fbd_require_tools() {
+  local missing=() tool
+  for tool in "$@"; do
+    PATH=$FBD_SYSTEM_PATH command -v "$tool" >/dev/null || missing+=("$tool")
+  done
+  ((${#missing[@]} == 0)) && return 0
+  echo "missing tools: ${missing[*]}" >&2
+  [ -n "${CI:-}" ] && exit 1
+  echo "SKIP" >&2
+  exit 77
+}
+
+fbd_desktop_env() {
+  unset DISPLAY WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER
+  export XDG_DATA_DIRS=/usr/local/share:/usr/share XDG_CONFIG_DIRS=/etc/xdg
+  export LC_ALL=C.UTF-8 LANG=C.UTF-8
+  # No GVfs daemons, FUSE mounts or volume monitors: the private bus has none.
+  export NO_AT_BRIDGE=1 GIO_USE_VFS=local GVFS_DISABLE_FUSE=1 GIO_USE_VOLUME_MONITOR=unix
+}
+
+fbd_copy_exe() {
+  local dir=$FB_ROOT/$1
+  mkdir -p -- "$dir" && cp -- "$FB_EXE" "$dir/folderbeacon" && chmod 755 -- "$dir" "$dir/folderbeacon" ||
+    fb_die "cannot copy the executable to $dir"
+  printf '%s\n' "$dir/folderbeacon"
+}
+
+fbd_use_home() {
+  export HOME=$1
+  export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share
+  mkdir -p -- "$HOME" || fb_die "cannot create $HOME"
+}
+
+fbd_run() {
+  FB_STDOUT=$FB_LOG/run.stdout
+  FB_STDERR=$FB_LOG/run.stderr
+  timeout --kill-after=5 "$FB_RUN_TIMEOUT" env PATH="$FBD_SYSTEM_PATH" "$@" \
+    </dev/null >"$FB_STDOUT" 2>"$FB_STDERR"
+  FB_STATUS=$?
+}
+
+fbd_run_as_nobody() {
+  fbd_run setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"
+}
+
+fbd_wait_for_lines() {
+  local i
+  for ((i = 0; i < FB_WAIT * 20; i++)); do
+    [ "$(wc -l <"$1" 2>/dev/null || echo 0)" -ge "$2" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+fbd_launcher_text() {
+  local quoted=${1//\'/\'\"\'\"\'}
+  printf '#!/bin/sh\n# folderbeacon-target=%s\nexec %s "$1"\n' "$1" "'$quoted'"
+}
+
+fbd_snapshot() {
+  (
+    cd -- "$1" || exit 1
+    find . -mindepth 1 -printf '%y %m %p\n' | LC_ALL=C sort | while IFS=' ' read -r type mode path; do
+      if [ "$type" = f ]; then
+        sum=$(sha1sum <"$path")
+        printf '%s %s %s %s\n' "$type" "$mode" "$path" "${sum%% *}"
+      else
+        printf '%s %s %s\n' "$type" "$mode" "$path"
+      fi
+    done
+  )
+}
+
+fbd_expect_status() {
+  fb_expect_eq "$1: exit status" "$FB_STATUS" "$2" && return 0
+  sed 's/^/    stderr: /' "$FB_STDERR" >&2
+  return 1
+}
+
+fbd_expect_output() {
+  local got
+  got=$(cat "$1"; printf x)
+  fb_expect_eq "$1" "${got%x}" "$2"
+}

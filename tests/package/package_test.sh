@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# The Debian package as a user meets it: builds folderbeacon_*.deb from a
+# configured build tree with cpack, checks its control fields, installs it,
+# runs the installed program, checks the installed man page and bash
+# completion, removes the package and checks that its files are gone.
+#
+# Usage: tests/package/package_test.sh BUILD_DIR
+# Needs root (or sudo), dpkg and cpack; uses apt-get when present. Installs
+# nothing but the package itself, and removes it again on every way out.
+
+# The small scripts given to bash -c take their operands as $1 and $2.
+# shellcheck disable=SC2016
+set -euo pipefail
+
+build=${1:?usage: package_test.sh BUILD_DIR}
+build=$(cd "$build" && pwd)
+usage_first_line='FolderBeacon dev - install/uninstall/check for folderbeacon:// protocol'
+
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+elif command -v sudo > /dev/null; then
+  as_root=(sudo)
+else
+  echo "package_test: needs root or sudo to install the package" >&2
+  exit 1
+fi
+
+installed() { [ "$(dpkg-query -W -f='${db:Status-Status}' folderbeacon 2> /dev/null)" = installed ]; }
+if installed; then
+  echo "package_test: folderbeacon is already installed here; remove it first (this test installs and removes it)" >&2
+  exit 1
+fi
+
+work=$(mktemp -d)
+we_installed=0
+cleanup() {
+  if [ "$we_installed" = 1 ] && dpkg-query -W folderbeacon > /dev/null 2>&1; then
+    "${as_root[@]}" dpkg --purge folderbeacon > /dev/null 2>&1 || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+pass() { echo "ok   $1"; }
+fail() { echo "FAIL $1" >&2; failures=$((failures + 1)); }
+expect() { # NAME COMMAND...: the command must succeed
+  local name=$1; shift
+  if "$@"; then pass "$name"; else fail "$name"; fi
+}
+
+# --- Build the package ------------------------------------------------------
+
+cmake --build "$build" --target folderbeacon > /dev/null
+# Staging and output stay in the scratch directory, not in the build tree.
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" > "$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; exit 1; }
+debs=("$work"/out/folderbeacon_*.deb)
+[ -f "${debs[0]}" ] || { echo "package_test: cpack made no folderbeacon_*.deb" >&2; exit 1; }
+deb=${debs[0]}
+echo "built $(basename "$deb")"
+# apt's unprivileged download user must be able to read the file.
+chmod 0755 "$work" "$work/out"
+chmod 0644 "$deb"
+
+# --- Control fields ---------------------------------------------------------
+
+field() { dpkg-deb -f "$deb" "$1"; }
+expect "Package is folderbeacon" test "$(field Package)" = folderbeacon
+expect "Section is utils" test "$(field Section)" = utils
+expect "Maintainer is set" test -n "$(field Maintainer)"
+expect "Description is set" test -n "$(field Description)"
+# The package names of a relationship field, one a line, versions dropped.
+names() { tr ',|' '\n' <<< "$1" | sed 's/^ *//; s/[ (].*//'; }
+depends=$(names "$(field Depends)")
+recommends=$(names "$(field Recommends)")
+needed=$(readelf -d "$build/folderbeacon" 2> /dev/null | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+for lib in libc6:libc.so.6 libstdc++6:libstdc++.so.6 libgcc-s1:libgcc_s.so.1 libutf8proc2:libutf8proc.so.2; do
+  # libstdc++6 and libgcc-s1 drop out when the runtime is linked in.
+  grep -qxF "${lib#*:}" <<< "$needed" || continue
+  expect "Depends names ${lib%%:*}" grep -qxF "${lib%%:*}" <<< "$depends"
+done
+for tool in xdg-utils libglib2.0-bin dbus-bin; do
+  expect "Recommends names $tool" grep -qxF "$tool" <<< "$recommends"
+  expect "Depends does not name $tool" bash -c '! grep -qxF "$1" <<< "$2"' _ "$tool" "$depends"
+done
+
+# --- Install ----------------------------------------------------------------
+
+if command -v apt-get > /dev/null; then
+  # Refuse to pull anything else in: the test must leave the system as it was.
+  others=$("${as_root[@]}" apt-get install -s --no-install-recommends "$deb" 2> /dev/null |
+    awk '$1 == "Inst" && $2 != "folderbeacon" { print $2 }')
+  if [ -n "$others" ]; then
+    echo "package_test: installing would also install: $(echo "$others" | tr '\n' ' ')- install those first" >&2
+    exit 1
+  fi
+  we_installed=1
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "$deb" > "$work/install.log" 2>&1 ||
+    { cat "$work/install.log" >&2; exit 1; }
+else
+  we_installed=1
+  "${as_root[@]}" dpkg -i "$deb" > "$work/install.log" 2>&1 || { cat "$work/install.log" >&2; exit 1; }
+fi
+expect "package is installed" installed
+
+# --- The installed program --------------------------------------------------
+
+expect "/usr/bin/folderbeacon is executable" test -x /usr/bin/folderbeacon
+status=0
+out=$(/usr/bin/folderbeacon --help 2> "$work/help.err") || status=$?
+expect "--help exits 0" test "$status" = 0
+expect "--help prints the usage text" test "${out%%$'\n'*}" = "$usage_first_line"
+expect "--help prints nothing on stderr" test ! -s "$work/help.err"
+# Without any desktop tool (the Recommends) it still runs and says so; the
+# home directory is a scratch one, so nothing of the user's is read.
+mkdir "$work/home"
+status=0
+out=$(env -i HOME="$work/home" PATH="$work/nothing" /usr/bin/folderbeacon --check 2>&1) || status=$?
+expect "--check without the desktop tools exits 1" test "$status" = 1
+expect "--check without the desktop tools reports unsupported" grep -q '^  Support: unsupported$' <<< "$out"
+
+man1=/usr/share/man/man1/folderbeacon.1
+[ -f "$man1" ] || man1=$man1.gz
+expect "man page is installed" test -f "$man1"
+if command -v man > /dev/null; then
+  expect "man page renders" bash -c 'man -l "$1" 2> /dev/null | grep -q "^EXIT STATUS"' _ "$man1"
+fi
+completionsdir=$(pkg-config --variable=completionsdir bash-completion 2> /dev/null || true)
+case $completionsdir in /usr/*) ;; *) completionsdir=/usr/share/bash-completion/completions ;; esac
+expect "bash completion is installed" test -f "$completionsdir/folderbeacon"
+expect "bash completion defines the completion" \
+  bash -c 'source "$1" && complete -p folderbeacon > /dev/null' _ "$completionsdir/folderbeacon"
+
+# --- Remove -----------------------------------------------------------------
+
+if command -v apt-get > /dev/null; then
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq folderbeacon > "$work/remove.log" 2>&1 ||
+    { cat "$work/remove.log" >&2; exit 1; }
+else
+  "${as_root[@]}" dpkg -r folderbeacon > "$work/remove.log" 2>&1 || { cat "$work/remove.log" >&2; exit 1; }
+fi
+# The package has no configuration files, so removing it leaves no trace in
+# dpkg's database; purge all the same should that ever change.
+if dpkg-query -W folderbeacon > /dev/null 2>&1; then "${as_root[@]}" dpkg --purge folderbeacon > /dev/null; fi
+we_installed=0
+expect "package is no longer installed" bash -c '! dpkg-query -W folderbeacon > /dev/null 2>&1'
+expect "/usr/bin/folderbeacon is gone" test ! -e /usr/bin/folderbeacon
+expect "man page is gone" test ! -e "$man1"
+expect "bash completion is gone" test ! -e "$completionsdir/folderbeacon"
+
+if [ "$failures" -ne 0 ]; then
+  echo "package_test: $failures check(s) failed" >&2
+  exit 1
+fi
+echo "package_test: all checks passed"
