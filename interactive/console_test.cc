@@ -33,13 +33,28 @@ Transcript runWith(const std::string& input, const FakeManager& manager) {
 
 TEST(ParseInteractiveCommand, TrimsAndLowerCases) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"install", "install"}, {"i", "install"}, {"INSTALL", "install"}, {" \tinstall\t ", "install"},
-      {"uninstall", "uninstall"}, {"U", "uninstall"}, {"status", "status"}, {"s", "status"},
-      {"help", "help"}, {"H", "help"}, {"quit", "quit"}, {"Q", "quit"}, {"Exit", "quit"},
+      {"install", "install"},
+      {"i", "install"},
+      {"INSTALL", "install"},
+      {" \tinstall\t ", "install"},
+      {"uninstall", "uninstall"},
+      {"U", "uninstall"},
+      {"status", "status"},
+      {"s", "status"},
+      {"help", "help"},
+      {"H", "help"},
+      {"quit", "quit"},
+      {"Q", "quit"},
+      {"Exit", "quit"},
       {"\u00a0status\u3000", "status"},
       // "İ" lower-cases to a plain "i" under the simple mapping.
       {"\u0130", "install"},
-      {"", ""}, {"   ", ""}, {"install now", ""}, {"stat", ""}, {"q!", ""}, {"\xff", ""},
+      {"", ""},
+      {"   ", ""},
+      {"install now", ""},
+      {"stat", ""},
+      {"q!", ""},
+      {"\xff", ""},
   };
   for (const auto& [line, want] : cases) {
     EXPECT_EQ(parseInteractiveCommand(line), want) << "line: " << line;
@@ -58,8 +73,8 @@ TEST(RunInteractive, UnknownCommandsEchoTheTrimmedLine) {
   FakeManager manager;
   Transcript run = runWith("\n   \n  Install Now \t\r\n", manager);
   EXPECT_EQ(run.output, banner() + kPrompt + "Unknown command: \n" + kCommands + kPrompt +
-                            "Unknown command: \n" + kCommands + kPrompt +
-                            "Unknown command: Install Now\n" + kCommands + kPrompt + "\n");
+                            "Unknown command: \n" + kCommands + kPrompt + "Unknown command: Install Now\n" +
+                            kCommands + kPrompt + "\n");
   EXPECT_TRUE(manager.calls.empty());
 }
 

@@ -21,7 +21,7 @@ void writeStatusSummary(std::FILE* out, const platform::status::Status& status) 
   if (!status.SupportReason.empty()) line(out, "  Reason: ", status.SupportReason);
   line(out, "  Installed: ", status.Installed ? "yes" : "no");
   line(out, "  Handler target: ", status.HandlerTarget.empty() ? "(none)" : status.HandlerTarget);
-  std::string_view matches = status.HandlerTarget.empty()          ? "n/a"
+  std::string_view matches = status.HandlerTarget.empty()      ? "n/a"
                              : status.MatchesCurrentExecutable ? "yes"
                                                                : "no";
   line(out, "  Matches current executable: ", matches);

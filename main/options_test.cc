@@ -16,6 +16,7 @@ struct Case {
 };
 
 TEST(ParseOptions, FollowsTheOptionRules) {
+  // clang-format off
   const std::vector<Case> cases = {
       {{}, Outcome::kOk, "", false, false, false, {}},
       {{"--install"}, Outcome::kOk, "", true, false, false, {}},
@@ -51,14 +52,14 @@ TEST(ParseOptions, FollowsTheOptionRules) {
       {{"--help=nonsense"}, Outcome::kHelp, "", false, false, false, {}},
       {{"--install", "--help"}, Outcome::kHelp, "", true, false, false, {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::string joined;
     for (const auto& a : c.args) joined += "[" + a + "]";
     SCOPED_TRACE(joined);
     bool install = false, uninstall = false, check = false;
-    ParsedArgs parsed = parseOptions(c.args, {{"install", "", &install},
-                                              {"uninstall", "", &uninstall},
-                                              {"check", "", &check}});
+    ParsedArgs parsed = parseOptions(
+        c.args, {{"install", "", &install}, {"uninstall", "", &uninstall}, {"check", "", &check}});
     EXPECT_EQ(parsed.outcome, c.outcome);
     EXPECT_EQ(parsed.message, c.message);
     EXPECT_EQ(install, c.install);

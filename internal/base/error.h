@@ -23,8 +23,7 @@ class Error {
   const std::string& message() const { return message_; }
 
  private:
-  explicit Error(std::string message)
-      : failed_(true), message_(std::move(message)) {}
+  explicit Error(std::string message) : failed_(true), message_(std::move(message)) {}
 
   bool failed_ = false;
   std::string message_;

@@ -57,14 +57,8 @@ TEST(CleanPath, Table) {
 
 TEST(JoinPath, SkipsEmptyElementsAndCleans) {
   const std::vector<std::pair<std::vector<std::string_view>, std::string>> cases = {
-      {{}, ""},
-      {{"", ""}, ""},
-      {{"a", "b"}, "a/b"},
-      {{"", "/x"}, "/x"},
-      {{"a", ""}, "a"},
-      {{"/a/", "/b/"}, "/a/b"},
-      {{"a", "/../b"}, "b"},
-      {{"h", "/../.."}, ".."},
+      {{}, ""},           {{"", ""}, ""},           {{"a", "b"}, "a/b"},   {{"", "/x"}, "/x"},
+      {{"a", ""}, "a"},   {{"/a/", "/b/"}, "/a/b"}, {{"a", "/../b"}, "b"}, {{"h", "/../.."}, ".."},
       {{"/", ".."}, "/"},
   };
   for (const auto& [elements, want] : cases) {

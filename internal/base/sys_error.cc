@@ -36,8 +36,6 @@ std::string SignalText(int signo) {
   return LowerFirst(text);
 }
 
-bool HasNul(std::string_view text) {
-  return text.find('\0') != std::string_view::npos;
-}
+bool HasNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 }  // namespace folderbeacon::base

@@ -19,8 +19,7 @@ TEST(ErrnoText, LowerCaseSystemReason) {
 }
 
 TEST(PathError, OperationPathAndReason) {
-  EXPECT_EQ(PathError("open", "/tmp/x y", ENOENT).message(),
-            "open /tmp/x y: no such file or directory");
+  EXPECT_EQ(PathError("open", "/tmp/x y", ENOENT).message(), "open /tmp/x y: no such file or directory");
   EXPECT_EQ(PathError("mkdir", "", EACCES).message(), "mkdir : permission denied");
   // The path is kept byte for byte.
   EXPECT_EQ(PathError("stat", "/a\0\xff"s, EISDIR).message(), "stat /a\0\xff: is a directory"s);

@@ -13,19 +13,18 @@ using namespace std::string_literals;
 
 // Every Unicode White_Space character, as UTF-8.
 const std::vector<std::string> kWhiteSpace = {
-    "\t", "\n", "\v", "\f", "\r", " ", "\u0085", "\u00a0", "\u1680",
-    "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006", "\u2007",
-    "\u2008", "\u2009", "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000",
+    "\t",     "\n",     "\v",     "\f",     "\r",     " ",      "\u0085", "\u00a0", "\u1680",
+    "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006", "\u2007", "\u2008",
+    "\u2009", "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000",
 };
 
 TEST(IsSpace, ExactlyTheWhiteSpaceCharacters) {
-  for (char32_t c : {U'\t', U'\n', U'\v', U'\f', U'\r', U' ', U'\u0085', U'\u00a0', U'\u1680',
-                     U'\u2000', U'\u200a', U'\u2028', U'\u2029', U'\u202f', U'\u205f',
-                     U'\u3000'}) {
+  for (char32_t c : {U'\t', U'\n', U'\v', U'\f', U'\r', U' ', U'\u0085', U'\u00a0', U'\u1680', U'\u2000',
+                     U'\u200a', U'\u2028', U'\u2029', U'\u202f', U'\u205f', U'\u3000'}) {
     EXPECT_TRUE(IsSpace(c)) << std::hex << uint32_t(c);
   }
-  for (char32_t c : {U'\0', U'\x1c', U'\x1f', U'a', U'\u0084', U'\u0086', U'\u180e', U'\u1fff',
-                     U'\u200b', U'\u2060', U'\ufeff', U'\u3001'}) {
+  for (char32_t c : {U'\0', U'\x1c', U'\x1f', U'a', U'\u0084', U'\u0086', U'\u180e', U'\u1fff', U'\u200b',
+                     U'\u2060', U'\ufeff', U'\u3001'}) {
     EXPECT_FALSE(IsSpace(c)) << std::hex << uint32_t(c);
   }
 }
@@ -64,13 +63,16 @@ TEST(ToLower, SimpleLowerCaseMapping) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", ""},
       {"ABC xyz 09", "abc xyz 09"},
-      {"\u0130", "i"},            // İ
+      {"\u0130", "i"},  // İ
       {"\u00c4\u00d6\u00dc", "\u00e4\u00f6\u00fc"},
       {"\u03a3\u039f\u03a3", "\u03c3\u03bf\u03c3"},
-      {"\u212a", "k"},            // Kelvin sign
-      {"\u1e9e", "\u00df"},       // capital sharp s
-      {"\u00df", "\u00df"},       // no one-character mapping: unchanged
-      {"A\xff" "B\0C"s, "a\xff" "b\0c"s},
+      {"\u212a", "k"},       // Kelvin sign
+      {"\u1e9e", "\u00df"},  // capital sharp s
+      {"\u00df", "\u00df"},  // no one-character mapping: unchanged
+      {"A\xff"
+       "B\0C"s,
+       "a\xff"
+       "b\0c"s},
       {"\xc3", "\xc3"},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(ToLower(text), want) << Quote(text);

@@ -46,9 +46,7 @@ bool escapesWellFormed(std::string_view text) {
   return true;
 }
 
-Result<std::string> failure(std::string message) {
-  return {std::string(), Error::New(std::move(message))};
-}
+Result<std::string> failure(std::string message) { return {std::string(), Error::New(std::move(message))}; }
 
 bool hasPrefixIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -86,13 +84,28 @@ bool namesWindowsDrive(std::string_view text) {
 bool forbiddenInHost(unsigned char c) {
   if (isAsciiLetter(char(c)) || isDigit(char(c))) return false;
   switch (c) {
-    case '-': case '.': case '_': case '~':
-    case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+':
-    case ',': case ';': case '=': case ':': case '[': case ']': case '<': case '>':
-    case '"':
-      return false;
-    default:
-      return true;
+    case '-':
+    case '.':
+    case '_':
+    case '~':
+    case '!':
+    case '$':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case ';':
+    case '=':
+    case ':':
+    case '[':
+    case ']':
+    case '<':
+    case '>':
+    case '"': return false;
+    default: return true;
   }
 }
 
@@ -110,8 +123,7 @@ bool decodeHostText(std::string_view text, HostPart part, std::string& out) {
       const unsigned char byte = static_cast<unsigned char>(escapedByte(text, i));
       const bool percent = byte == '%';
       if (part == HostPart::kName && byte < 0x80 && !percent) return false;
-      if (part == HostPart::kZone && !percent && byte != ' ' &&
-          (byte >= 0x80 || forbiddenInHost(byte))) {
+      if (part == HostPart::kZone && !percent && byte != ' ' && (byte >= 0x80 || forbiddenInHost(byte))) {
         return false;
       }
       out += static_cast<char>(byte);
@@ -167,8 +179,7 @@ std::optional<std::string> parseHost(std::string_view host) {
   const size_t zone = inside.find("%25");
   std::string address;
   if (!decodeHostText(inside.substr(0, zone), HostPart::kName, address)) return {};
-  if (zone != std::string_view::npos &&
-      !decodeHostText(inside.substr(zone), HostPart::kZone, address)) {
+  if (zone != std::string_view::npos && !decodeHostText(inside.substr(zone), HostPart::kZone, address)) {
     return {};
   }
   if (!isIPv6Address(address)) return {};
@@ -183,12 +194,25 @@ bool validUserinfo(std::string_view text) {
   for (char c : text) {
     if (isAsciiLetter(c) || isDigit(c)) continue;
     switch (c) {
-      case '-': case '.': case '_': case ':': case '~': case '!': case '$': case '&':
-      case '\'': case '(': case ')': case '*': case '+': case ',': case ';': case '=':
-      case '%': case '@':
-        continue;
-      default:
-        return false;
+      case '-':
+      case '.':
+      case '_':
+      case ':':
+      case '~':
+      case '!':
+      case '$':
+      case '&':
+      case '\'':
+      case '(':
+      case ')':
+      case '*':
+      case '+':
+      case ',':
+      case ';':
+      case '=':
+      case '%':
+      case '@': continue;
+      default: return false;
     }
   }
   return escapesWellFormed(text);
@@ -314,8 +338,7 @@ Result<std::string> normalizePathForOS(std::string_view path, std::string_view o
   return {normalizeSlashPath(trimmed), Error()};
 }
 
-std::string combineParsedPathParts(std::string_view host, std::string_view path,
-                                   std::string_view os) {
+std::string combineParsedPathParts(std::string_view host, std::string_view path, std::string_view os) {
   if (host.empty()) return std::string(path);
   if (isWindows(os)) {
     std::string out = namesWindowsDrive(host) ? "" : "\\\\";

@@ -33,8 +33,7 @@ Result<std::string> parseFolderBeaconURLFallback(std::string_view rest, std::str
 
 /// Host and path of a parsed URL as one path; the host becomes the first
 /// directory (slash rules) or a drive or UNC server ("windows").
-std::string combineParsedPathParts(std::string_view host, std::string_view path,
-                                   std::string_view os);
+std::string combineParsedPathParts(std::string_view host, std::string_view path, std::string_view os);
 
 /// `path` trimmed and normalised for `os`; "empty path" when nothing is left.
 Result<std::string> normalizePathForOS(std::string_view path, std::string_view os);

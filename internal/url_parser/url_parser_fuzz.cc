@@ -19,8 +19,7 @@ namespace up = folderbeacon::url_parser;
 
 void check(bool ok, const char* what, std::string_view link) {
   if (ok) return;
-  std::fprintf(stderr, "broken promise: %s\nlink: %s\n", what,
-               folderbeacon::base::Quote(link).c_str());
+  std::fprintf(stderr, "broken promise: %s\nlink: %s\n", what, folderbeacon::base::Quote(link).c_str());
   std::abort();
 }
 
@@ -34,8 +33,7 @@ void checkShape(const Result<std::string>& r, std::string_view link) {
   }
   const std::string& m = r.err.message();
   check(r.value.empty(), "failure with a path", link);
-  check(m == "empty path" || m == "scheme is not folderbeacon" ||
-            m.starts_with("invalid URL escape \"%"),
+  check(m == "empty path" || m == "scheme is not folderbeacon" || m.starts_with("invalid URL escape \"%"),
         "unknown message", link);
 }
 

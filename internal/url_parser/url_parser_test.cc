@@ -27,9 +27,7 @@ void PrintTo(const Outcome& o, std::ostream* out) {
 Outcome Path(std::string path) { return {true, std::move(path)}; }
 Outcome Fails(std::string message) { return {false, std::move(message)}; }
 // `quoted` is the offending escape as it reads inside the double quotes.
-Outcome EscapeError(std::string quoted) {
-  return Fails("invalid URL escape \"" + quoted + "\"");
-}
+Outcome EscapeError(std::string quoted) { return Fails("invalid URL escape \"" + quoted + "\""); }
 
 Outcome Of(const Result<std::string>& r) {
   if (r.ok()) return Path(r.value);
@@ -62,45 +60,44 @@ void ExpectSameOnBoth(const std::vector<std::pair<std::string, Outcome>>& cases)
 TEST(ParseFolderBeaconURLForOS, WorkedExamples) {
   // The comment after each row names the route the link takes.
   ExpectLinks({
-      {"folderbeacon:///tmp/a%20b", Path("/tmp/a b"), Path(R"(\tmp\a b)")},  // URL
-      {"folderbeacon:/tmp/a%20b", Path("/tmp/a b"), Path(R"(\tmp\a b)")},    // plain
-      {"folderbeacon://home/user/x", Path("/home/user/x"), Path(R"(\\home\user\x)")},  // URL
-      {"FolderBeacon:/tmp/x", Path("/tmp/x"), Path(R"(\tmp\x)")},            // plain
-      {R"("folderbeacon:/tmp/x")", Path("/tmp/x"), Path(R"(\tmp\x)")},       // plain
-      {"folderbeacon:tmp/x", Path("/tmp/x"), Path(R"(tmp\x)")},              // plain
-      {"folderbeacon:/tmp/a%2520b", Path("/tmp/a%20b"), Path(R"(\tmp\a%20b)")},  // plain
-      {"folderbeacon:///tmp/a%2520b", Path("/tmp/a b"), Path(R"(\tmp\a b)")},    // URL
-      {"folderbeacon:///tmp/x?y=1#z", Path("/tmp/x"), Path(R"(\tmp\x)")},        // URL
-      {"folderbeacon:/tmp/x?y=1#z", Path("/tmp/x?y=1#z"), Path(R"(\tmp\x?y=1#z)")},  // plain
-      {"folderbeacon://user@host/x", Path("/host/x"), Path(R"(\\host\x)")},      // URL
-      {"folderbeacon:///tmp//a/./b/../c/", Path("/tmp/a/c"), Path(R"(\tmp\a\.\b\..\c\)")},  // URL
-      {"folderbeacon://host/a/../../b", Path("/b"), Path(R"(\\host\a\..\..\b)")},  // URL
-      {"folderbeacon:~", Path("~"), Path("~")},                                   // plain
-      {"folderbeacon:~/../x", Path("x"), Path(R"(~\..\x)")},                      // plain
-      {"folderbeacon:..", Path("/"), Path("..")},                                 // plain
-      {"folderbeacon:C:/Users/me", Path("/C:/Users/me"), Path(R"(C:\Users\me)")},    // plain
-      {"folderbeacon://C:/Users/me", Path("/C:/Users/me"), Path(R"(C:\Users\me)")},  // URL
-      {"folderbeacon:///C:/Users/me", Path("/C:/Users/me"), Path(R"(C:\Users\me)")}, // URL
-      {R"(folderbeacon://C:\Users\me)", Path("/C:/Users/me"), Path(R"(C:\Users\me)")},  // fallback
+      {"folderbeacon:///tmp/a%20b", Path("/tmp/a b"), Path(R"(\tmp\a b)")},                  // URL
+      {"folderbeacon:/tmp/a%20b", Path("/tmp/a b"), Path(R"(\tmp\a b)")},                    // plain
+      {"folderbeacon://home/user/x", Path("/home/user/x"), Path(R"(\\home\user\x)")},        // URL
+      {"FolderBeacon:/tmp/x", Path("/tmp/x"), Path(R"(\tmp\x)")},                            // plain
+      {R"("folderbeacon:/tmp/x")", Path("/tmp/x"), Path(R"(\tmp\x)")},                       // plain
+      {"folderbeacon:tmp/x", Path("/tmp/x"), Path(R"(tmp\x)")},                              // plain
+      {"folderbeacon:/tmp/a%2520b", Path("/tmp/a%20b"), Path(R"(\tmp\a%20b)")},              // plain
+      {"folderbeacon:///tmp/a%2520b", Path("/tmp/a b"), Path(R"(\tmp\a b)")},                // URL
+      {"folderbeacon:///tmp/x?y=1#z", Path("/tmp/x"), Path(R"(\tmp\x)")},                    // URL
+      {"folderbeacon:/tmp/x?y=1#z", Path("/tmp/x?y=1#z"), Path(R"(\tmp\x?y=1#z)")},          // plain
+      {"folderbeacon://user@host/x", Path("/host/x"), Path(R"(\\host\x)")},                  // URL
+      {"folderbeacon:///tmp//a/./b/../c/", Path("/tmp/a/c"), Path(R"(\tmp\a\.\b\..\c\)")},   // URL
+      {"folderbeacon://host/a/../../b", Path("/b"), Path(R"(\\host\a\..\..\b)")},            // URL
+      {"folderbeacon:~", Path("~"), Path("~")},                                              // plain
+      {"folderbeacon:~/../x", Path("x"), Path(R"(~\..\x)")},                                 // plain
+      {"folderbeacon:..", Path("/"), Path("..")},                                            // plain
+      {"folderbeacon:C:/Users/me", Path("/C:/Users/me"), Path(R"(C:\Users\me)")},            // plain
+      {"folderbeacon://C:/Users/me", Path("/C:/Users/me"), Path(R"(C:\Users\me)")},          // URL
+      {"folderbeacon:///C:/Users/me", Path("/C:/Users/me"), Path(R"(C:\Users\me)")},         // URL
+      {R"(folderbeacon://C:\Users\me)", Path("/C:/Users/me"), Path(R"(C:\Users\me)")},       // fallback
       {R"(folderbeacon:\\server\share)", Path("/server/share"), Path(R"(\\server\share)")},  // plain
-      {"folderbeacon://server/share/dir", Path("/server/share/dir"),
-       Path(R"(\\server\share\dir)")},                                            // URL
-      {"folderbeacon:server/share", Path("/server/share"), Path(R"(server\share)")},  // plain
-      {"folderbeacon:////server/share", Path("/server/share"), Path(R"(\\server\share)")},  // URL
-      {R"(folderbeacon:\\\C:\x)", Path("/C:/x"), Path(R"(C:\x)")},                // plain
-      {R"(folderbeacon:\\?\C:\x)", Path("/?/C:/x"), Path(R"(\\?\C:\x)")},         // plain
-      {"folderbeacon://my host/x", Path("/my host/x"), Path(R"(\\my host\x)")},   // fallback
-      {"folderbeacon://ho%41st/x", Path("/hoAst/x"), Path(R"(\\hoAst\x)")},       // fallback
+      {"folderbeacon://server/share/dir", Path("/server/share/dir"), Path(R"(\\server\share\dir)")},  // URL
+      {"folderbeacon:server/share", Path("/server/share"), Path(R"(server\share)")},                  // plain
+      {"folderbeacon:////server/share", Path("/server/share"), Path(R"(\\server\share)")},            // URL
+      {R"(folderbeacon:\\\C:\x)", Path("/C:/x"), Path(R"(C:\x)")},                                    // plain
+      {R"(folderbeacon:\\?\C:\x)", Path("/?/C:/x"), Path(R"(\\?\C:\x)")},                             // plain
+      {"folderbeacon://my host/x", Path("/my host/x"), Path(R"(\\my host\x)")},  // fallback
+      {"folderbeacon://ho%41st/x", Path("/hoAst/x"), Path(R"(\\hoAst\x)")},      // fallback
       {"folderbeacon:", Fails("empty path"), Fails("empty path")},
-      {"folderbeacon:%20", Fails("empty path"), Fails("empty path")},             // plain
-      {"folderbeacon://", Fails("empty path"), Fails("empty path")},              // URL
+      {"folderbeacon:%20", Fails("empty path"), Fails("empty path")},  // plain
+      {"folderbeacon://", Fails("empty path"), Fails("empty path")},   // URL
       {"mailto:x", Fails("scheme is not folderbeacon"), Fails("scheme is not folderbeacon")},
-      {"folderbeacon:/tmp/%zz", EscapeError("%zz"), EscapeError("%zz")},          // plain
-      {"folderbeacon:x%2", EscapeError("%2"), EscapeError("%2")},                 // plain
-      {"folderbeacon:///tmp/100%25", EscapeError("%"), EscapeError("%")},         // URL
-      {"folderbeacon:///tmp/50%25off", EscapeError("%of"), EscapeError("%of")},   // URL
-      {"folderbeacon://host%25zz/x", EscapeError("%zz"), EscapeError("%zz")},     // URL
-      {"folderbeacon://tmp/x#%zz", EscapeError("%zz"), EscapeError("%zz")},       // fallback
+      {"folderbeacon:/tmp/%zz", EscapeError("%zz"), EscapeError("%zz")},         // plain
+      {"folderbeacon:x%2", EscapeError("%2"), EscapeError("%2")},                // plain
+      {"folderbeacon:///tmp/100%25", EscapeError("%"), EscapeError("%")},        // URL
+      {"folderbeacon:///tmp/50%25off", EscapeError("%of"), EscapeError("%of")},  // URL
+      {"folderbeacon://host%25zz/x", EscapeError("%zz"), EscapeError("%zz")},    // URL
+      {"folderbeacon://tmp/x#%zz", EscapeError("%zz"), EscapeError("%zz")},      // fallback
   });
 }
 
@@ -120,9 +117,13 @@ TEST(ParseFolderBeaconURLForOS, QuotesAndWhiteSpace) {
       {"\t\r\n folderbeacon:~\v\f ", Path("~")},
       {"\u3000\u00a0\u0085folderbeacon:~\u2028\u205f", Path("~")},
       // A lone 0x85 byte is not U+0085.
-      {"\x85" "folderbeacon:~", Fails("scheme is not folderbeacon")},
+      {"\x85"
+       "folderbeacon:~",
+       Fails("scheme is not folderbeacon")},
       // U+200B is no white space.
-      {"\u200b" "folderbeacon:~", Fails("scheme is not folderbeacon")},
+      {"\u200b"
+       "folderbeacon:~",
+       Fails("scheme is not folderbeacon")},
   });
 }
 
@@ -222,14 +223,12 @@ TEST(ParseFolderBeaconURLForOS, BracketedHosts) {
       {"folderbeacon://[::1]/%2541", Path("/[::1]/A"), Path(R"(\\[::1]\A)")},
       {"folderbeacon://[::1]:8080/%2541", Path("/[::1]:8080/A"), Path(R"(\\[::1]:8080\A)")},
       {"folderbeacon://[::1]:/%2541", Path("/[::1]:/A"), Path(R"(\\[::1]:\A)")},
-      {"folderbeacon://[::ffff:1.2.3.4]/%2541", Path("/[::ffff:1.2.3.4]/A"),
-       Path(R"(\\[::ffff:1.2.3.4]\A)")},
+      {"folderbeacon://[::ffff:1.2.3.4]/%2541", Path("/[::ffff:1.2.3.4]/A"), Path(R"(\\[::ffff:1.2.3.4]\A)")},
       {"folderbeacon://u@[2001:db8::7]/%2541", Path("/[2001:db8::7]/A"), Path(R"(\\[2001:db8::7]\A)")},
       // A zone "%25..." is accepted by the parse, but the "%" it leaves in
       // the host value is decoded again.
       {"folderbeacon://[fe80::1%25eth0]/x", EscapeError("%et"), EscapeError("%et")},
-      {"folderbeacon://[fe80::1%252541]/%2541", Path("/[fe80::1%41]/A"),
-       Path(R"(\\[fe80::1%41]\A)")},
+      {"folderbeacon://[fe80::1%252541]/%2541", Path("/[fe80::1%41]/A"), Path(R"(\\[fe80::1%41]\A)")},
       // Rejected: to the fallback.
       {"folderbeacon://[fe80::1%25]/%2541", Path("/[fe80::1%]/%41"), Path(R"(\\[fe80::1%]\%41)")},
       {"folderbeacon://[1.2.3.4]/%2541", Path("/[1.2.3.4]/%41"), Path(R"(\\[1.2.3.4]\%41)")},
@@ -316,8 +315,8 @@ TEST(PercentDecode, DecodesOnceOrReportsTheFirstBadEscape) {
 
 TEST(LooksLikeWindowsDrive, OneLetterAndAColon) {
   const std::vector<std::pair<std::string_view, bool>> cases = {
-      {"C:", true}, {"z:", true}, {"C", false}, {"C:\\", false}, {"CD:", false},
-      {"1:", false}, {":", false}, {"", false}, {"\u00e9:", false}, {" C:", false},
+      {"C:", true},  {"z:", true}, {"C", false}, {"C:\\", false},    {"CD:", false},
+      {"1:", false}, {":", false}, {"", false},  {"\u00e9:", false}, {" C:", false},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(looksLikeWindowsDrive(text), want) << text;
 }
@@ -346,8 +345,7 @@ TEST(CombineParsedPathParts, HostBecomesDirectoryDriveOrServer) {
       {"host:80", "", "windows", "\\\\host:80"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(combineParsedPathParts(c.host, c.path, c.os), c.want)
-        << c.host << " " << c.path << " " << c.os;
+    EXPECT_EQ(combineParsedPathParts(c.host, c.path, c.os), c.want) << c.host << " " << c.path << " " << c.os;
   }
 }
 

@@ -1,9 +1,9 @@
 #include "internal/platform/common/status/status.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace folderbeacon::platform::status {
 namespace {

@@ -1,6 +1,7 @@
 #include "internal/platform/linux/manager/exec.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,8 +14,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace folderbeacon::platform::linux_manager {
 namespace {
@@ -188,7 +187,8 @@ TEST(RunCommandTest, RefusesNulBytesWithoutStartingAnything) {
 TEST(RunCommandTest, StdinIsTheNullDevice) {
   // A child that reads stdin must see end of file at once, never the caller's
   // terminal or a pipe that stays open.
-  auto got = runCommand("/bin/sh", {"-c", "readlink /proc/$$/fd/0; if read line; then echo data; else echo eof; fi"});
+  auto got = runCommand("/bin/sh",
+                        {"-c", "readlink /proc/$$/fd/0; if read line; then echo data; else echo eof; fi"});
   EXPECT_TRUE(got.ok()) << got.err.message();
   EXPECT_EQ(got.value, "/dev/null\neof\n");
 }
@@ -251,8 +251,7 @@ TEST(FindExecutableTest, NameWithSlashIsTestedDirectly) {
        "exec: \"" + dir / "missing" + "\": stat " + dir / "missing" + ": no such file or directory"},
       {dir / "dangling",
        "exec: \"" + dir / "dangling" + "\": stat " + dir / "dangling" + ": no such file or directory"},
-      {dir / "tool/x",
-       "exec: \"" + dir / "tool/x" + "\": stat " + dir / "tool/x" + ": not a directory"},
+      {dir / "tool/x", "exec: \"" + dir / "tool/x" + "\": stat " + dir / "tool/x" + ": not a directory"},
   };
   ScopedEnv path("PATH", std::nullopt);
   for (const Case& c : cases) {

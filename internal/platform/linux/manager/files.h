@@ -3,8 +3,9 @@
 // "invalid argument", as the system would reject it.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 
 #include "internal/base/error.h"
 

@@ -73,7 +73,9 @@ std::string desktopExecArg(std::string_view path) {
   std::string out = "\"";
   for (char c : path) {
     switch (c) {
-      case '"': case '`': case '$':
+      case '"':
+      case '`':
+      case '$':
         out += "\\\\";
         out += c;
         break;

@@ -1,4 +1,5 @@
 #include <errno.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "internal/platform/linux/manager/files.h"
 #include "internal/platform/linux/manager/manager.h"
 
@@ -20,7 +19,8 @@ namespace folderbeacon::platform::linux_manager {
 namespace {
 
 const std::string kAllTools[] = {"xdg-mime", "gio", "xdg-open", "gdbus", "dbus-send"};
-const std::string kRegisterXdgMime = "run xdg-mime default folderbeacon.desktop x-scheme-handler/folderbeacon";
+const std::string kRegisterXdgMime =
+    "run xdg-mime default folderbeacon.desktop x-scheme-handler/folderbeacon";
 const std::string kRegisterGio = "run gio mime x-scheme-handler/folderbeacon folderbeacon.desktop";
 
 // Desktop tools as a test wants them: lookups find exactly `found`, a run
@@ -240,7 +240,8 @@ TEST(RegisterDesktopFileTest, TriesXdgMimeThenGio) {
        "gio mime failed: exit status 2"},
       {"both failing, xdg-mime first",
        {"xdg-mime", "gio"},
-       {{kRegisterXdgMime.substr(4), {"", kExit1}}, {kRegisterGio.substr(4), {"", Error::New("signal: killed")}}},
+       {{kRegisterXdgMime.substr(4), {"", kExit1}},
+        {kRegisterGio.substr(4), {"", Error::New("signal: killed")}}},
        {"look xdg-mime", kRegisterXdgMime, "look gio", kRegisterGio},
        "xdg-mime default failed: exit status 1; gio mime failed: signal: killed"},
       {"only xdg-mime, failing",
@@ -248,7 +249,11 @@ TEST(RegisterDesktopFileTest, TriesXdgMimeThenGio) {
        {{kRegisterXdgMime.substr(4), {"", kExit1}}},
        {"look xdg-mime", kRegisterXdgMime, "look gio"},
        "xdg-mime default failed: exit status 1"},
-      {"neither found", {}, {}, {"look xdg-mime", "look gio"}, "no supported Linux registration command is available"},
+      {"neither found",
+       {},
+       {},
+       {"look xdg-mime", "look gio"},
+       "no supported Linux registration command is available"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -285,8 +290,8 @@ TEST(InstallTest, WritesBothFilesAndRegisters) {
   EXPECT_EQ(slurp(launcher), launcherScriptContent("/opt/tools/handler"));
   EXPECT_EQ(slurp(entry), desktopEntryContent(launcher));
   EXPECT_EQ(treeOf(home), (std::set<std::string>{".local/", ".local/bin/", ".local/bin/folderbeacon-handler",
-                                                  ".local/share/", ".local/share/applications/",
-                                                  ".local/share/applications/folderbeacon.desktop"}));
+                                                 ".local/share/", ".local/share/applications/",
+                                                 ".local/share/applications/folderbeacon.desktop"}));
 }
 
 TEST(InstallTest, RewritesExistingFilesInPlaceKeepingTheirMode) {
@@ -450,12 +455,14 @@ TEST(InstallTest, StopsAtTheFirstFailingStep) {
 
 TEST(InstallTest, LeavesBothFilesWhenRegistrationFails) {
   TempDir tmp;
-  FakeTools tools{{"xdg-mime", "xdg-open"}, {{kRegisterXdgMime.substr(4), {"", Error::New("exit status 3")}}}, {}};
+  FakeTools tools{
+      {"xdg-mime", "xdg-open"}, {{kRegisterXdgMime.substr(4), {"", Error::New("exit status 3")}}}, {}};
   Error err = fakeManager(tmp.path(), &tools).Install("/opt/x");
   EXPECT_EQ(err.message(), "xdg-mime default failed: exit status 3");
   const std::string launcher = tmp.path() + "/.local/bin/folderbeacon-handler";
   EXPECT_EQ(slurp(launcher), launcherScriptContent("/opt/x"));
-  EXPECT_EQ(slurp(tmp.path() + "/.local/share/applications/folderbeacon.desktop"), desktopEntryContent(launcher));
+  EXPECT_EQ(slurp(tmp.path() + "/.local/share/applications/folderbeacon.desktop"),
+            desktopEntryContent(launcher));
 }
 
 TEST(UninstallTest, RemovesBothFilesAndNothingElse) {
@@ -468,7 +475,8 @@ TEST(UninstallTest, RemovesBothFilesAndNothingElse) {
   };
   const std::string launcherFile = ".local/bin/folderbeacon-handler";
   const std::string entryFile = ".local/share/applications/folderbeacon.desktop";
-  const std::set<std::string> bareDirs = {".local/", ".local/bin/", ".local/share/", ".local/share/applications/"};
+  const std::set<std::string> bareDirs = {".local/", ".local/bin/", ".local/share/",
+                                          ".local/share/applications/"};
   auto with = [&](std::set<std::string> extra) {
     extra.insert(bareDirs.begin(), bareDirs.end());
     return extra;
@@ -534,7 +542,8 @@ TEST(FilesTest, MakeDirAll) {
       {t + "/x/./y/.", ""},
       {t + "/file", "mkdir T/file: not a directory"},
       {t + "/file/sub/deeper", "mkdir T/file: not a directory"},
-      {t + "/nul" + std::string(1, '\0') + "/sub", "mkdir T/nul" + std::string(1, '\0') + ": invalid argument"},
+      {t + "/nul" + std::string(1, '\0') + "/sub",
+       "mkdir T/nul" + std::string(1, '\0') + ": invalid argument"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -556,7 +565,8 @@ TEST(FilesTest, WriteFile) {
       {t + "/new", ""},
       {t + "/dir", "open " + t + "/dir: is a directory"},
       {t + "/missing/f", "open " + t + "/missing/f: no such file or directory"},
-      {t + "/a" + std::string(1, '\0') + "b", "open " + t + "/a" + std::string(1, '\0') + "b: invalid argument"},
+      {t + "/a" + std::string(1, '\0') + "b",
+       "open " + t + "/a" + std::string(1, '\0') + "b: invalid argument"},
       {"/dev/full", "write /dev/full: no space left on device"},
   };
   for (const auto& [path, wantErr] : cases) {

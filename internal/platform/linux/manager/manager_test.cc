@@ -1,13 +1,12 @@
 #include "internal/platform/linux/manager/manager.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace folderbeacon::platform::linux_manager {
 namespace {
@@ -137,7 +136,8 @@ TEST(NewTest, InstallPathsFollowHome) {
     std::string wantLauncher;
   };
   const Case cases[] = {
-      {std::nullopt, ".", ".local/share/applications/folderbeacon.desktop", ".local/bin/folderbeacon-handler"},
+      {std::nullopt, ".", ".local/share/applications/folderbeacon.desktop",
+       ".local/bin/folderbeacon-handler"},
       {"", ".", ".local/share/applications/folderbeacon.desktop", ".local/bin/folderbeacon-handler"},
       {"/home/u", "/home/u", "/home/u/.local/share/applications/folderbeacon.desktop",
        "/home/u/.local/bin/folderbeacon-handler"},

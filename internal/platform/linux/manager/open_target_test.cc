@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +9,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "internal/platform/linux/manager/manager.h"
 
@@ -137,8 +136,7 @@ struct FakeDesktop {
       if (installed.count(name)) return {"/usr/bin/" + name, {}};
       return {"", Error::New("exec: \"" + name + "\": executable file not found in $PATH")};
     };
-    m.run = [this](const std::string& name,
-                   const std::vector<std::string>& args) -> Result<std::string> {
+    m.run = [this](const std::string& name, const std::vector<std::string>& args) -> Result<std::string> {
       std::vector<std::string> call{name};
       call.insert(call.end(), args.begin(), args.end());
       calls.push_back(call);
@@ -210,8 +208,7 @@ TEST(OpenTarget, TriesEachInstalledToolInOrderUntilOneSucceeds) {
         {"dbus-send", "exit status 1"},
         {"xdg-open", "signal: segmentation fault (core dumped)"},
         {"gio", "fork/exec /usr/bin/gio: permission denied"}},
-       {gdbus("['" + uri + "']"), dbusSend("array:string:" + uri), xdgOpen(parent),
-        gioOpen(parent)},
+       {gdbus("['" + uri + "']"), dbusSend("array:string:" + uri), xdgOpen(parent), gioOpen(parent)},
        "gdbus ShowItems failed: signal: killed; dbus-send ShowItems failed: exit status 1; "
        "xdg-open fallback failed: signal: segmentation fault (core dumped); "
        "gio open fallback failed: fork/exec /usr/bin/gio: permission denied"},
@@ -246,9 +243,8 @@ TEST(OpenTarget, TriesEachInstalledToolInOrderUntilOneSucceeds) {
 
 TEST(OpenTarget, PassesPathAsURIAndFolder) {
   const std::set<std::string> reveal = {"gdbus", "dbus-send"};
-  const std::map<std::string, std::string> allFail = {{"gdbus", "exit status 1"},
-                                                      {"dbus-send", "exit status 1"},
-                                                      {"xdg-open", "exit status 1"}};
+  const std::map<std::string, std::string> allFail = {
+      {"gdbus", "exit status 1"}, {"dbus-send", "exit status 1"}, {"xdg-open", "exit status 1"}};
   struct Case {
     std::string path;
     std::string gdbusList;
@@ -263,17 +259,17 @@ TEST(OpenTarget, PassesPathAsURIAndFolder) {
       {"/\x01missing/it's here", "['file:///%01missing/it%27s%20here']",
        "array:string:file:///%01missing/it%27s%20here", "/\x01missing"},
       // dbus-send would split its array item at a comma; gdbus takes it as is.
-      {"/\x01missing/a,b,,c", "['file:///%01missing/a,b,,c']",
-       "array:string:file:///%01missing/a%2Cb%2C%2Cc", "/\x01missing"},
-      {"/\x01missing/a\0b/c"s, "['file:///%01missing/a%00b/c']",
-       "array:string:file:///%01missing/a%00b/c", "/\x01missing/a\0b"s},
+      {"/\x01missing/a,b,,c", "['file:///%01missing/a,b,,c']", "array:string:file:///%01missing/a%2Cb%2C%2Cc",
+       "/\x01missing"},
+      {"/\x01missing/a\0b/c"s, "['file:///%01missing/a%00b/c']", "array:string:file:///%01missing/a%00b/c",
+       "/\x01missing/a\0b"s},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("path " + c.path);
     FakeDesktop fake{{"gdbus", "dbus-send", "xdg-open"}, allFail, {}};
     fake.manager().OpenTarget(c.path);
-    const std::vector<std::vector<std::string>> want = {
-        gdbus(c.gdbusList), dbusSend(c.dbusSendArray), xdgOpen(c.folder)};
+    const std::vector<std::vector<std::string>> want = {gdbus(c.gdbusList), dbusSend(c.dbusSendArray),
+                                                        xdgOpen(c.folder)};
     EXPECT_EQ(fake.calls, want);
   }
 }

@@ -1,12 +1,13 @@
 // Inspecting the installation: the two install files, the executable that
 // the launcher's marker line names, and the desktop's MIME default. Every
 // problem becomes a note; nothing is changed.
+#include "internal/platform/common/status/status.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "internal/base/text.h"
-#include "internal/platform/common/status/status.h"
 #include "internal/platform/linux/manager/files.h"
 #include "internal/platform/linux/manager/manager.h"
 
@@ -94,7 +95,8 @@ Result<status::Status> Manager::Status(const std::string& executablePath) const 
       notes.push_back("Protocol registration appears stale or overridden by another handler.");
     }
     if (!st.Installed && handler.value == kDesktopFileID) {
-      notes.push_back("Desktop MIME default still points to folderbeacon.desktop, but install files are missing.");
+      notes.push_back(
+          "Desktop MIME default still points to folderbeacon.desktop, but install files are missing.");
     }
   }
 
