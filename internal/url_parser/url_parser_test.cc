@@ -27,7 +27,7 @@ void PrintTo(const Outcome& o, std::ostream* out) {
 Outcome Path(std::string path) { return {true, std::move(path)}; }
 Outcome Fails(std::string message) { return {false, std::move(message)}; }
 // `quoted` is the offending escape as it reads inside the double quotes.
-Outcome EscapeError(std::string quoted) { return Fails("invalid URL escape \"" + quoted + "\""); }
+Outcome EscapeError(const std::string& quoted) { return Fails("invalid URL escape \"" + quoted + "\""); }
 
 Outcome Of(const Result<std::string>& r) {
   if (r.ok()) return Path(r.value);

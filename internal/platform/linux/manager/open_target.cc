@@ -116,7 +116,7 @@ std::string fallbackDirectory(const std::string& path) {
   const size_t slash = path.rfind('/');
   std::string_view before;
   if (slash != std::string::npos) before = std::string_view(path).substr(0, slash + 1);
-  const std::string parent = base::CleanPath(before);
+  std::string parent = base::CleanPath(before);
   if (parent != "." && !parent.empty()) return parent;
   return path;
 }
