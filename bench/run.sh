@@ -71,20 +71,27 @@ build_variant() { # VARIANT (dynamic|static) WITH_PARSER_BENCH (ON|OFF)
   echo "$dir/folderbeacon"
 }
 
+# The variant a plain build makes, from the option's default.
+default_variant=dynamic
+grep -q '^option(FOLDERBEACON_STATIC_RUNTIME .* ON)$' "$src/packaging/packaging.cmake" && default_variant=static
+
 declare -A exe_of
 if [ -n "$exe" ]; then
   exe=$(readlink -f "$exe")
-  exe_of[$(runtime_of "$exe")]=$exe
+  main_variant=$(runtime_of "$exe")
+  exe_of[$main_variant]=$exe
 else
-  exe_of[dynamic]=$(build_variant dynamic ON)
+  main_variant=$default_variant
+  exe_of[$main_variant]=$(build_variant "$main_variant" ON)
 fi
-[ -n "${exe_of[dynamic]:-}" ] || exe_of[dynamic]=$(build_variant dynamic OFF)
-[ -n "${exe_of[static]:-}" ] || exe_of[static]=$(build_variant static OFF)
-if [ -z "$parser_bench" ] && [ -s "$work/parser-bench-path" ]; then parser_bench=$(cat "$work/parser-bench-path"); fi
-if [ -n "$exe" ]; then main_variant=$(runtime_of "$exe"); else main_variant=dynamic; fi
-main_exe=${exe_of[$main_variant]}
 other_variant=static
 [ "$main_variant" = static ] && other_variant=dynamic
+exe_of[$other_variant]=$(build_variant "$other_variant" OFF)
+if [ -z "$parser_bench" ] && [ -s "$work/parser-bench-path" ]; then parser_bench=$(cat "$work/parser-bench-path"); fi
+main_exe=${exe_of[$main_variant]}
+label() { # VARIANT: how the tables name it
+  if [ "$1" = "$default_variant" ]; then echo "$1 runtime: the default"; else echo "$1 runtime"; fi
+}
 
 # --- Scratch homes and fake tools -------------------------------------------
 
@@ -135,12 +142,18 @@ hf() { # CSV_OUT HOME PATH -- hyperfine arguments...
 }
 
 link=folderbeacon:///tmp/x
+main_name="folderbeacon $link ($(label "$main_variant"))"
+other_name="folderbeacon $link ($(label "$other_variant"))"
 echo "== 1. link mode start-up ($runs runs each)" >&2
+# The --help runs start the executable and print, without starting a child:
+# they show what the runtime variant alone costs at start-up.
 hf "$work/link.csv" "$work/link-home" "$work/link-bin" -- \
-  -n "folderbeacon $link ($main_variant runtime)" "$main_exe $link" \
+  -n "$main_name" "$main_exe $link" \
   -n "/bin/true" "/bin/true" \
   -n "sh -c true" "/bin/sh -c true" \
-  -n "folderbeacon $link ($other_variant runtime)" "${exe_of[$other_variant]} $link"
+  -n "$other_name" "${exe_of[$other_variant]} $link" \
+  -n "folderbeacon --help ($(label "$main_variant"))" "$main_exe --help" \
+  -n "folderbeacon --help ($(label "$other_variant"))" "${exe_of[$other_variant]} --help"
 
 echo "== 2. --check start-up ($runs runs each)" >&2
 hf "$work/check.csv" "$work/check-home" "$work/check-bin" -- \
@@ -170,18 +183,19 @@ stripped_bytes() { strip -o "$work/stripped" "$1" && stat -c %s "$work/stripped"
 
 # --- The report ---------------------------------------------------------------
 
-us() { awk -v s="$1" 'BEGIN { printf "%.0f", s * 1e6 }'; }
 row() { # CSV NAME: the CSV row of that command
   awk -F, -v name="$2" 'NR > 1 && $1 == name' "$1"
 }
+median() { cut -d, -f4 <<< "$1"; }
 print_times() { # CSV: one table line per command (mean, stddev, median, min, user, system)
   awk -F, 'NR > 1 { printf "| %s | %.0f ± %.0f | %.0f | %.0f | %.0f | %.0f |\n", $1, $2*1e6, $3*1e6, $4*1e6, $7*1e6, $5*1e6, $6*1e6 }' "$1"
 }
 
-main_row=$(row "$work/link.csv" "folderbeacon $link ($main_variant runtime)")
-other_row=$(row "$work/link.csv" "folderbeacon $link ($other_variant runtime)")
-true_row=$(row "$work/link.csv" "/bin/true")
-median() { cut -d, -f4 <<< "$1"; }
+main_link=$(median "$(row "$work/link.csv" "$main_name")")
+other_link=$(median "$(row "$work/link.csv" "$other_name")")
+true_time=$(median "$(row "$work/link.csv" /bin/true)")
+main_help=$(median "$(row "$work/link.csv" "folderbeacon --help ($(label "$main_variant"))")")
+other_help=$(median "$(row "$work/link.csv" "folderbeacon --help ($(label "$other_variant"))")")
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 cat << EOF
@@ -202,12 +216,13 @@ PATH holds only a gdbus that exits 0 (a link to /bin/true); the link is $link.
 $(print_times "$work/link.csv")
 
 EOF
-awk -v m="$(median "$main_row")" -v o="$(median "$other_row")" -v t="$(median "$true_row")" \
+awk -v m="$main_link" -v o="$other_link" -v t="$true_time" -v mh="$main_help" -v oh="$other_help" \
   -v mv="$main_variant" -v ov="$other_variant" 'BEGIN {
-  own = m - t; own_o = o - t
-  printf "Link mode'"'"'s own overhead (its median minus that of /bin/true, which stands for the\n"
-  printf "gdbus it starts): %.0f µs with the %s runtime = %.2fx /bin/true'"'"'s whole process (%.0f µs);\n", own * 1e6, mv, own / t, t * 1e6
-  printf "%.0f µs with the %s runtime = %.2fx. The %s runtime takes %+.0f µs (%+.1f%%) per link.\n\n", own_o * 1e6, ov, own_o / t, ov, (o - m) * 1e6, (o - m) / m * 100
+  printf "Own overhead of link mode, that is its median less the median of /bin/true (which\n"
+  printf "stands for the gdbus it starts): %.0f µs with the %s runtime, %.2fx the whole\n", (m - t) * 1e6, mv, (m - t) / t
+  printf "/bin/true process (%.0f µs); %.0f µs with the %s runtime, %.2fx.\n", t * 1e6, (o - t) * 1e6, ov, (o - t) / t
+  printf "The %s runtime changes a link by %+.0f µs (%+.0f%%) and a start without a child\n", ov, (o - m) * 1e6, (o - m) / m * 100
+  printf "(--help) by %+.0f µs (%+.0f%%).\n\n", (oh - mh) * 1e6, (oh - mh) / mh * 100
 }'
 
 cat << EOF
@@ -244,8 +259,8 @@ cat << EOF
 
 | What | Peak RSS (KiB, median of 11) | Executable, stripped (bytes) | As built (bytes) |
 |---|---|---|---|
-| folderbeacon $link, dynamic runtime | $(peak_kib "$work/link-home" "$work/link-bin" "${exe_of[dynamic]}" "$link") | $(stripped_bytes "${exe_of[dynamic]}") | $(stat -c %s "${exe_of[dynamic]}") |
-| folderbeacon $link, static runtime | $(peak_kib "$work/link-home" "$work/link-bin" "${exe_of[static]}" "$link") | $(stripped_bytes "${exe_of[static]}") | $(stat -c %s "${exe_of[static]}") |
-| folderbeacon --check, $main_variant runtime | $(peak_kib "$work/check-home" "$work/check-bin" "$main_exe" --check) | | |
+| folderbeacon $link, $(label dynamic) | $(peak_kib "$work/link-home" "$work/link-bin" "${exe_of[dynamic]}" "$link") | $(stripped_bytes "${exe_of[dynamic]}") | $(stat -c %s "${exe_of[dynamic]}") |
+| folderbeacon $link, $(label static) | $(peak_kib "$work/link-home" "$work/link-bin" "${exe_of[static]}" "$link") | $(stripped_bytes "${exe_of[static]}") | $(stat -c %s "${exe_of[static]}") |
+| folderbeacon --check, $(label "$main_variant") | $(peak_kib "$work/check-home" "$work/check-bin" "$main_exe" --check) | | |
 | /bin/true | $(peak_kib "$work/link-home" "$work/link-bin" /bin/true) | $(stat -c %s "$(readlink -f /bin/true)") | |
 EOF

@@ -15,12 +15,14 @@ include(GNUInstallDirs)
 
 # --- How the executable is linked -------------------------------------------
 
-# Linking libstdc++ and libgcc into the executable drops two shared libraries
-# from every start (link mode starts once per followed link) and from the
-# package's dependencies, at the price of a larger file; docs/performance.md
-# has the measurements behind the default.
-option(FOLDERBEACON_STATIC_RUNTIME "Link libstdc++ and libgcc statically into folderbeacon" OFF)
-if(FOLDERBEACON_STATIC_RUNTIME)
+# Linking libstdc++ and libgcc into the executable saves loading and
+# relocating two shared libraries at every start (link mode starts once per
+# followed link: about 0.6 ms, a fifth of a link's time, see
+# docs/performance.md) and drops them from the package's dependencies, for
+# about 170 KB more executable. Sanitizer and fuzzing builds keep the shared
+# runtime, which their own runtime libraries expect.
+option(FOLDERBEACON_STATIC_RUNTIME "Link libstdc++ and libgcc statically into folderbeacon" ON)
+if(FOLDERBEACON_STATIC_RUNTIME AND NOT FOLDERBEACON_SANITIZE AND NOT FOLDERBEACON_FUZZ)
   target_link_options(folderbeacon PRIVATE -static-libstdc++ -static-libgcc)
 endif()
 
@@ -97,10 +99,11 @@ find_program(FOLDERBEACON_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(FOLDERBEACON_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  # Without dpkg-dev: the same list, written out (Debian 12's versions).
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libutf8proc2 (>= 1.3)")
-  if(NOT FOLDERBEACON_STATIC_RUNTIME)
-    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libgcc-s1 (>= 3.0), libstdc++6 (>= 11)")
+  # Without dpkg-dev: the list it gives on Debian 12, written out.
+  if(FOLDERBEACON_STATIC_RUNTIME AND NOT FOLDERBEACON_SANITIZE AND NOT FOLDERBEACON_FUZZ)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.36), libutf8proc2 (>= 1.3)")
+  else()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 11), libutf8proc2 (>= 1.3)")
   endif()
 endif()
 
