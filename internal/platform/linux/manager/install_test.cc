@@ -14,69 +14,14 @@
 
 #include "internal/platform/linux/manager/files.h"
 #include "internal/platform/linux/manager/manager.h"
+#include "internal/platform/linux/manager/test_support.h"
 
 namespace folderbeacon::platform::linux_manager {
 namespace {
 
 const std::string kAllTools[] = {"xdg-mime", "gio", "xdg-open", "gdbus", "dbus-send"};
-const std::string kRegisterXdgMime =
-    "run xdg-mime default folderbeacon.desktop x-scheme-handler/folderbeacon";
-const std::string kRegisterGio = "run gio mime x-scheme-handler/folderbeacon folderbeacon.desktop";
-
-// Desktop tools as a test wants them: lookups find exactly `found`, a run
-// gives the result stored under "NAME ARGS..." (success when none is), and
-// every lookup and run is recorded in `calls` as "look NAME" or "run NAME ARGS...".
-struct FakeTools {
-  std::set<std::string> found;
-  std::map<std::string, Result<std::string>> results;
-  std::vector<std::string> calls;
-};
-
-Manager fakeManager(const std::string& home, FakeTools* tools) {
-  Manager m;
-  m.homeDir = home;
-  m.lookPath = [tools](const std::string& name) -> Result<std::string> {
-    tools->calls.push_back("look " + name);
-    if (tools->found.count(name) > 0) return {"/usr/bin/" + name, {}};
-    return {"", Error::New("exec: \"" + name + "\": executable file not found in $PATH")};
-  };
-  m.run = [tools](const std::string& name, const std::vector<std::string>& args) -> Result<std::string> {
-    std::string key = name;
-    for (const std::string& a : args) key += " " + a;
-    tools->calls.push_back("run " + key);
-    auto it = tools->results.find(key);
-    if (it == tools->results.end()) return {"", {}};
-    return it->second;
-  };
-  return m;
-}
-
-std::vector<std::string> runsOnly(const std::vector<std::string>& calls) {
-  std::vector<std::string> runs;
-  for (const std::string& c : calls) {
-    if (c.rfind("run ", 0) == 0) runs.push_back(c);
-  }
-  return runs;
-}
-
-// A fresh directory, removed with everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    const char* base = getenv("TMPDIR");
-    std::string tmpl = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/fb-install-XXXXXX";
-    path_ = mkdtemp(tmpl.data()) != nullptr ? tmpl : "";
-    EXPECT_FALSE(path_.empty()) << "mkdtemp failed";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+const std::string kRegisterXdgMime = "xdg-mime default folderbeacon.desktop x-scheme-handler/folderbeacon";
+const std::string kRegisterGio = "gio mime x-scheme-handler/folderbeacon folderbeacon.desktop";
 
 // Sets the file-creation mask for one test, so that creation modes are exact.
 class ScopedUmask {
@@ -226,28 +171,27 @@ TEST(RegisterDesktopFileTest, TriesXdgMimeThenGio) {
       {"xdg-mime succeeds, gio never asked",
        {"xdg-mime", "gio"},
        {},
-       {"look xdg-mime", kRegisterXdgMime},
+       {"look xdg-mime", "run " + kRegisterXdgMime},
        ""},
       {"xdg-mime fails, gio succeeds: the failure is dropped",
        {"xdg-mime", "gio"},
-       {{kRegisterXdgMime.substr(4), {"some output", kExit1}}},
-       {"look xdg-mime", kRegisterXdgMime, "look gio", kRegisterGio},
+       {{kRegisterXdgMime, {"some output", kExit1}}},
+       {"look xdg-mime", "run " + kRegisterXdgMime, "look gio", "run " + kRegisterGio},
        ""},
       {"only gio, failing",
        {"gio"},
-       {{kRegisterGio.substr(4), {"", kExit2}}},
-       {"look xdg-mime", "look gio", kRegisterGio},
+       {{kRegisterGio, {"", kExit2}}},
+       {"look xdg-mime", "look gio", "run " + kRegisterGio},
        "gio mime failed: exit status 2"},
       {"both failing, xdg-mime first",
        {"xdg-mime", "gio"},
-       {{kRegisterXdgMime.substr(4), {"", kExit1}},
-        {kRegisterGio.substr(4), {"", Error::New("signal: killed")}}},
-       {"look xdg-mime", kRegisterXdgMime, "look gio", kRegisterGio},
+       {{kRegisterXdgMime, {"", kExit1}}, {kRegisterGio, {"", Error::New("signal: killed")}}},
+       {"look xdg-mime", "run " + kRegisterXdgMime, "look gio", "run " + kRegisterGio},
        "xdg-mime default failed: exit status 1; gio mime failed: signal: killed"},
       {"only xdg-mime, failing",
        {"xdg-mime"},
-       {{kRegisterXdgMime.substr(4), {"", kExit1}}},
-       {"look xdg-mime", kRegisterXdgMime, "look gio"},
+       {{kRegisterXdgMime, {"", kExit1}}},
+       {"look xdg-mime", "run " + kRegisterXdgMime, "look gio"},
        "xdg-mime default failed: exit status 1"},
       {"neither found",
        {},
@@ -257,7 +201,7 @@ TEST(RegisterDesktopFileTest, TriesXdgMimeThenGio) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeTools tools{c.found, c.results, {}};
+    FakeTools tools{c.found, c.results, false, {}};
     Error err = fakeManager("/home/u", &tools).registerDesktopFile();
     EXPECT_EQ(err.message(), c.wantErr);
     EXPECT_EQ(err.ok(), c.wantErr.empty());
@@ -269,7 +213,7 @@ TEST(InstallTest, WritesBothFilesAndRegisters) {
   ScopedUmask mask(022);
   TempDir tmp;
   const std::string home = tmp.path() + "/home";
-  FakeTools tools{{std::begin(kAllTools), std::end(kAllTools)}, {}, {}};
+  FakeTools tools{{std::begin(kAllTools), std::end(kAllTools)}, {}, false, {}};
   const Manager m = fakeManager(home, &tools);
 
   ASSERT_TRUE(m.Install("/opt/tools/handler").ok());
@@ -283,7 +227,7 @@ TEST(InstallTest, WritesBothFilesAndRegisters) {
   for (const char* dir : {"", "/.local", "/.local/share", "/.local/share/applications", "/.local/bin"}) {
     EXPECT_EQ(modeOf(home + dir), 0755) << dir;
   }
-  EXPECT_EQ(runsOnly(tools.calls), std::vector<std::string>{kRegisterXdgMime});
+  EXPECT_EQ(tools.runs(), std::vector<std::string>{kRegisterXdgMime});
 
   // A second install with the same path changes nothing.
   ASSERT_TRUE(m.Install("/opt/tools/handler").ok());
@@ -309,7 +253,7 @@ TEST(InstallTest, RewritesExistingFilesInPlaceKeepingTheirMode) {
   struct stat before;
   ASSERT_EQ(stat(launcher.c_str(), &before), 0);
 
-  FakeTools tools{{std::begin(kAllTools), std::end(kAllTools)}, {}, {}};
+  FakeTools tools{{std::begin(kAllTools), std::end(kAllTools)}, {}, false, {}};
   ASSERT_TRUE(fakeManager(home, &tools).Install("/opt/new").ok());
 
   EXPECT_EQ(slurp(launcher), launcherScriptContent("/opt/new"));
@@ -346,11 +290,11 @@ TEST(InstallTest, RefusesWithoutChangingAnything) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir tmp;
-    FakeTools tools{c.found, {}, {}};
+    FakeTools tools{c.found, {}, false, {}};
     Error err = fakeManager(tmp.path(), &tools).Install(c.executable);
     EXPECT_EQ(err.message(), c.wantErr);
     EXPECT_TRUE(treeOf(tmp.path()).empty());
-    EXPECT_TRUE(runsOnly(tools.calls).empty());
+    EXPECT_TRUE(tools.runs().empty());
   }
 }
 
@@ -359,10 +303,10 @@ TEST(InstallTest, GoesAheadOnPartialSupportAndWithOtherOddPaths) {
   for (const std::string exe : {"/opt/x", "/opt/x\r", "relative/x", ""}) {
     SCOPED_TRACE(exe);
     TempDir tmp;
-    FakeTools tools{{"gio"}, {}, {}};
+    FakeTools tools{{"gio"}, {}, false, {}};
     ASSERT_TRUE(fakeManager(tmp.path(), &tools).Install(exe).ok());
     EXPECT_EQ(slurp(tmp.path() + "/.local/bin/folderbeacon-handler"), launcherScriptContent(exe));
-    EXPECT_EQ(runsOnly(tools.calls), std::vector<std::string>{kRegisterGio});
+    EXPECT_EQ(tools.runs(), std::vector<std::string>{kRegisterGio});
   }
 }
 
@@ -371,7 +315,7 @@ TEST(InstallTest, UsesTheWorkingDirectoryForHomeDot) {
   char old[4096];
   ASSERT_NE(getcwd(old, sizeof old), nullptr);
   ASSERT_EQ(chdir(tmp.path().c_str()), 0);
-  FakeTools tools{{std::begin(kAllTools), std::end(kAllTools)}, {}, {}};
+  FakeTools tools{{std::begin(kAllTools), std::end(kAllTools)}, {}, false, {}};
   Error err = fakeManager(".", &tools).Install("/opt/x");
   std::string entry = slurp(".local/share/applications/folderbeacon.desktop");
   ASSERT_EQ(chdir(old), 0);
@@ -441,7 +385,7 @@ TEST(InstallTest, StopsAtTheFirstFailingStep) {
       }
       spit(home + "/" + f, "old");
     }
-    FakeTools tools{{std::begin(kAllTools), std::end(kAllTools)}, {}, {}};
+    FakeTools tools{{std::begin(kAllTools), std::end(kAllTools)}, {}, false, {}};
     Error err = fakeManager(home, &tools).Install("/opt/x");
 
     std::string wantErr = c.wantErr;
@@ -449,14 +393,14 @@ TEST(InstallTest, StopsAtTheFirstFailingStep) {
     EXPECT_EQ(err.message(), wantErr);
     EXPECT_EQ(treeOf(home), c.wantTree);
     for (const auto& [file, content] : c.wantContent) EXPECT_EQ(slurp(home + "/" + file), content) << file;
-    EXPECT_TRUE(runsOnly(tools.calls).empty());
+    EXPECT_TRUE(tools.runs().empty());
   }
 }
 
 TEST(InstallTest, LeavesBothFilesWhenRegistrationFails) {
   TempDir tmp;
   FakeTools tools{
-      {"xdg-mime", "xdg-open"}, {{kRegisterXdgMime.substr(4), {"", Error::New("exit status 3")}}}, {}};
+      {"xdg-mime", "xdg-open"}, {{kRegisterXdgMime, {"", Error::New("exit status 3")}}}, false, {}};
   Error err = fakeManager(tmp.path(), &tools).Install("/opt/x");
   EXPECT_EQ(err.message(), "xdg-mime default failed: exit status 3");
   const std::string launcher = tmp.path() + "/.local/bin/folderbeacon-handler";
@@ -511,7 +455,7 @@ TEST(UninstallTest, RemovesBothFilesAndNothingElse) {
       ASSERT_TRUE(makeDirAll(home + "/" + f.substr(0, f.rfind('/')), 0755).ok());
       spit(home + "/" + f, "old");
     }
-    FakeTools tools{{std::begin(kAllTools), std::end(kAllTools)}, {}, {}};
+    FakeTools tools{{std::begin(kAllTools), std::end(kAllTools)}, {}, false, {}};
     Error err = fakeManager(home, &tools).Uninstall();
 
     std::string wantErr = c.wantErr;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "internal/platform/linux/manager/test_support.h"
+
 namespace folderbeacon::platform::linux_manager {
 namespace {
 
@@ -105,29 +107,6 @@ TEST(HasCommandTest, FollowsTheLookupError) {
   EXPECT_FALSE(m.hasCommand("missing"));
 }
 
-// Sets or unsets HOME for one scope.
-class ScopedHome {
- public:
-  explicit ScopedHome(std::optional<std::string> value) {
-    if (const char* old = getenv("HOME")) old_ = old;
-    if (value) {
-      setenv("HOME", value->c_str(), 1);
-    } else {
-      unsetenv("HOME");
-    }
-  }
-  ~ScopedHome() {
-    if (old_) {
-      setenv("HOME", old_->c_str(), 1);
-    } else {
-      unsetenv("HOME");
-    }
-  }
-
- private:
-  std::optional<std::string> old_;
-};
-
 TEST(NewTest, InstallPathsFollowHome) {
   struct Case {
     std::optional<std::string> home;
@@ -150,7 +129,7 @@ TEST(NewTest, InstallPathsFollowHome) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.home.value_or("(unset)"));
     Manager m = [&] {
-      ScopedHome home(c.home);
+      ScopedEnv home("HOME", c.home);
       return New();
     }();
     EXPECT_EQ(m.homeDir, c.wantHome);

@@ -14,6 +14,7 @@
 
 #include "internal/platform/linux/manager/files.h"
 #include "internal/platform/linux/manager/manager.h"
+#include "internal/platform/linux/manager/test_support.h"
 
 namespace folderbeacon::platform::linux_manager {
 namespace {
@@ -29,54 +30,6 @@ const std::string kIncompleteNote =
 const std::string kStaleNote = "Protocol registration appears stale or overridden by another handler.";
 const std::string kLeftoverNote =
     "Desktop MIME default still points to folderbeacon.desktop, but install files are missing.";
-
-// Desktop tools as a test wants them: lookups find exactly `found`; a run of
-// "NAME ARGS..." gives the result stored under that key, and fails the test
-// when there is none. Every run is recorded.
-struct FakeTools {
-  std::set<std::string> found;
-  std::map<std::string, Result<std::string>> results;
-  std::vector<std::string> runs;
-};
-
-Manager fakeManager(const std::string& home, FakeTools* tools) {
-  Manager m;
-  m.homeDir = home;
-  m.lookPath = [tools](const std::string& name) -> Result<std::string> {
-    if (tools->found.count(name) > 0) return {"/usr/bin/" + name, {}};
-    return {"", Error::New("exec: \"" + name + "\": executable file not found in $PATH")};
-  };
-  m.run = [tools](const std::string& name, const std::vector<std::string>& args) -> Result<std::string> {
-    std::string key = name;
-    for (const std::string& a : args) key += " " + a;
-    tools->runs.push_back(key);
-    auto it = tools->results.find(key);
-    if (it == tools->results.end()) {
-      ADD_FAILURE() << "unexpected run: " << key;
-      return {"", Error::New("unexpected run")};
-    }
-    return it->second;
-  };
-  return m;
-}
-
-class TempDir {
- public:
-  TempDir() {
-    const char* base = getenv("TMPDIR");
-    std::string tmpl = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/fb-status-XXXXXX";
-    path_ = mkdtemp(tmpl.data()) != nullptr ? tmpl : "";
-    EXPECT_FALSE(path_.empty()) << "mkdtemp failed";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 void spit(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
@@ -240,11 +193,11 @@ TEST(QueryDefaultHandlerTest, AsksXdgMimeThenGio) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeTools tools{c.found, c.results, {}};
+    FakeTools tools{c.found, c.results, true, {}};
     Result<std::string> got = fakeManager("/home/u", &tools).queryDefaultHandler();
     EXPECT_EQ(got.value, c.want);
     EXPECT_EQ(got.err.message(), c.wantErr);
-    EXPECT_EQ(tools.runs, c.wantRuns);
+    EXPECT_EQ(tools.runs(), c.wantRuns);
   }
 }
 
@@ -493,7 +446,7 @@ TEST(StatusTest, FillsTheRecordAndNotesInOrder) {
     SCOPED_TRACE(c.name);
     TempDir tmp;
     const std::string home = tmp.path();
-    FakeTools tools{c.found, c.results, {}};
+    FakeTools tools{c.found, c.results, true, {}};
     const Manager mgr = fakeManager(home, &tools);
     if (c.launcher) {
       ASSERT_TRUE(makeDirAll(home + "/.local/bin", 0755).ok());
@@ -524,7 +477,8 @@ TEST(StatusTest, NotesTheReadErrorInThePlatformsWords) {
   const std::string launcher = home + "/.local/bin/folderbeacon-handler";
   ASSERT_TRUE(makeDirAll(launcher, 0755).ok());
   ASSERT_TRUE(makeDirAll(home + "/.local/share/applications/folderbeacon.desktop", 0755).ok());
-  FakeTools tools{{"xdg-mime", "xdg-open", "gdbus"}, {{kQueryXdgMime, {"folderbeacon.desktop", {}}}}, {}};
+  FakeTools tools{
+      {"xdg-mime", "xdg-open", "gdbus"}, {{kQueryXdgMime, {"folderbeacon.desktop", {}}}}, true, {}};
 
   Result<status::Status> got = fakeManager(home, &tools).Status("/opt/x");
   ASSERT_TRUE(got.ok());
@@ -539,7 +493,7 @@ TEST(StatusTest, NotesTheReadErrorInThePlatformsWords) {
 TEST(StatusTest, ChangesNothingOnDisk) {
   TempDir tmp;
   const std::string home = tmp.path() + "/home";
-  FakeTools tools{{"xdg-mime", "xdg-open", "gdbus"}, {{kQueryXdgMime, {"", {}}}}, {}};
+  FakeTools tools{{"xdg-mime", "xdg-open", "gdbus"}, {{kQueryXdgMime, {"", {}}}}, true, {}};
   Result<status::Status> got = fakeManager(home, &tools).Status("/opt/x");
   ASSERT_TRUE(got.ok());
   EXPECT_FALSE(std::filesystem::exists(home));
