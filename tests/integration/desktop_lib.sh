@@ -66,11 +66,7 @@ fbd_use_home() {
 }
 
 fbd_run() {
-  FB_STDOUT=$FB_LOG/run.stdout
-  FB_STDERR=$FB_LOG/run.stderr
-  timeout --kill-after=5 "$FB_RUN_TIMEOUT" env PATH="$FBD_SYSTEM_PATH" "$@" \
-    </dev/null >"$FB_STDOUT" 2>"$FB_STDERR"
-  FB_STATUS=$?
+  FB_RUN_PATH=$FBD_SYSTEM_PATH fb_run "$@"
 }
 
 fbd_run_as_nobody() {

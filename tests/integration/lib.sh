@@ -306,14 +306,14 @@ fb_stop_file_manager() {
   FB_FM_PID=
 }
 
-# Runs CMD with PATH=$FB_BIN and stdin from /dev/null, ended after
+# Runs CMD with PATH=$FB_BIN (or $FB_RUN_PATH when set) and stdin from /dev/null, ended after
 # FB_RUN_TIMEOUT seconds. Leaves the exit status in FB_STATUS (124 on
 # timeout) and the names of files holding its output in FB_STDOUT and
 # FB_STDERR.
 fb_run() {
   FB_STDOUT=$FB_LOG/run.stdout
   FB_STDERR=$FB_LOG/run.stderr
-  timeout --kill-after=5 "$FB_RUN_TIMEOUT" env PATH="$FB_BIN" "$@" \
+  timeout --kill-after=5 "$FB_RUN_TIMEOUT" env PATH="${FB_RUN_PATH:-$FB_BIN}" "$@" \
     </dev/null >"$FB_STDOUT" 2>"$FB_STDERR"
   # shellcheck disable=SC2034  # read by the test scripts
   FB_STATUS=$?
