@@ -23,39 +23,27 @@ exec </dev/null
 screenshot=${FOLDERBEACON_SCREENSHOT:-}
 [ -n "$screenshot" ] && screenshot=$(realpath -m -- "$screenshot")
 
-missing=()
-for tool in Xvfb thunar xdotool dbus-daemon gdbus dbus-send gio xdg-open xdg-mime timeout; do
-  command -v "$tool" >/dev/null || missing+=("$tool")
-done
+# shellcheck source=tests/integration/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# shellcheck source=tests/integration/desktop_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/desktop_lib.sh"
+fb_setup "${1:?usage: desktop_e2e_test.sh PATH_TO_FOLDERBEACON}"
+fbd_require_tools Xvfb thunar xdotool dbus-daemon gdbus dbus-send gio xdg-open xdg-mime timeout
 # ImageMagick's import, or xwd and convert (Debian names them *-im6.q16
 # until the alternatives are set up).
 import_cmd=$(command -v import || command -v import-im6.q16)
 convert_cmd=$(command -v convert || command -v convert-im6.q16)
 if [ -z "$import_cmd" ] && ! { command -v xwd >/dev/null && [ -n "$convert_cmd" ]; }; then
-  missing+=("import, or xwd and convert")
+  fbd_require_tools import
 fi
-if ((${#missing[@]} > 0)); then
-  echo "missing desktop tools: ${missing[*]} (scripts/install-deps.sh test installs them)" >&2
-  [ -n "${CI:-}" ] && exit 1
-  echo "SKIP" >&2
-  exit 77
-fi
-
-# shellcheck source=tests/integration/lib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-fb_setup "${1:?usage: desktop_e2e_test.sh PATH_TO_FOLDERBEACON}"
 started=$SECONDS
 log=$FB_LOG/desktop.log
 : >"$log"
 
 # Nothing of the caller's desktop: the X server, the bus and the desktop
 # files are the test's own.
-unset DISPLAY WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER KDE_SESSION_VERSION MATE_DESKTOP_SESSION_ID
-export XDG_DATA_DIRS=/usr/local/share:/usr/share XDG_CONFIG_DIRS=/etc/xdg
-export LC_ALL=C.UTF-8 LANG=C.UTF-8
-# No accessibility bus, no GVfs daemons or FUSE mount, no remote volume
-# monitors: none of them has a service on the private bus.
-export NO_AT_BRIDGE=1 GIO_USE_VFS=local GVFS_DISABLE_FUSE=1 GIO_USE_VOLUME_MONITOR=unix
+fbd_desktop_env
+unset KDE_SESSION_VERSION MATE_DESKTOP_SESSION_ID
 # xdg-open, when it finds no handler for a link, tries the browsers it knows;
 # here that ends at once instead.
 export BROWSER=false
