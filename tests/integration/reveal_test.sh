@@ -109,7 +109,8 @@ for refusal in none error; do
     done <<EOF
 dir /dir
 dir/f.txt /dir
-gone/x.txt /gone
+gone/x.txt 
+dir/f.txt/x /dir
 EOF
   done
 done
@@ -121,11 +122,10 @@ rm -f -- "$FB_LOG"/*.calls
 run_ok "folderbeacon:$T/x%00"
 fb_expect_file "$(fb_fake_calls xdg-open)" "$(fb_fake_call xdg-open "$T")"
 
-fb_log "a folder whose name holds NUL cannot be opened"
+fb_log "a folder whose name holds NUL is no folder: the nearest one above it opens"
 rm -f -- "$FB_LOG"/*.calls
-run_fails "folderbeacon:$T/a%00b/c.txt" \
-  "gdbus ShowItems failed: exit status 1; dbus-send ShowItems failed: exit status 1; xdg-open fallback failed: exec: \"xdg-open\": invalid argument"
-fb_expect_file "$(fb_fake_calls xdg-open)"
+run_ok "folderbeacon:$T/a%00b/c.txt"
+fb_expect_file "$(fb_fake_calls xdg-open)" "$(fb_fake_call xdg-open "$T")"
 
 fb_log "gio open after a failing xdg-open"
 fb_fake_tool xdg-open 3

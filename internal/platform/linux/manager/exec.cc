@@ -5,11 +5,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "internal/base/path.h"
@@ -92,6 +94,26 @@ struct SpawnSetup {
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
+// Appends what `fd` holds now, from its start. A background writer cannot
+// keep this going: the size is taken once, before reading.
+Error readWritten(int fd, std::string& out) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return base::PathError("read", "command output", errno);
+  char buf[4096];
+  for (off_t offset = 0; offset < st.st_size;) {
+    ssize_t n = pread(fd, buf, std::min(sizeof buf, size_t(st.st_size - offset)), offset);
+    if (n > 0) {
+      out.append(buf, size_t(n));
+      offset += n;
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      return base::PathError("read", "command output", errno);
+    }
+  }
+  return {};
+}
+
 std::string waitStatusText(int status) {
   if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) {
@@ -147,13 +169,13 @@ Result<std::string> runCommand(const std::string& name, const std::vector<std::s
 
   Fd devNull(open("/dev/null", O_RDONLY | O_CLOEXEC));
   if (devNull.get() < 0) return {"", base::PathError("open", "/dev/null", errno)};
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) return {"", startError(errno)};
-  Fd readEnd(pipeFds[0]);
-  Fd writeEnd(pipeFds[1]);
-  if (!moveAboveStdio(devNull) || !moveAboveStdio(readEnd) || !moveAboveStdio(writeEnd)) {
-    return {"", startError(errno)};
-  }
+  // The output goes to an anonymous file, not a pipe: a program that the
+  // child leaves running in the background (the folder window an opener
+  // started) inherits it, and must neither keep us waiting for an end of file
+  // nor die of a broken pipe when it writes later.
+  Fd output(memfd_create("folderbeacon-output", MFD_CLOEXEC));
+  if (output.get() < 0) return {"", startError(errno)};
+  if (!moveAboveStdio(devNull) || !moveAboveStdio(output)) return {"", startError(errno)};
 
   SpawnSetup setup;
   // The child starts with no signal blocked, whatever the caller blocks.
@@ -162,8 +184,10 @@ Result<std::string> runCommand(const std::string& name, const std::vector<std::s
   posix_spawnattr_setsigmask(&setup.attr, &none);
   posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGMASK);
   posix_spawn_file_actions_adddup2(&setup.actions, devNull.get(), STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.get(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.get(), STDERR_FILENO);
+  // One open file for both streams: they share its offset, so the output
+  // keeps the order in which it was written.
+  posix_spawn_file_actions_adddup2(&setup.actions, output.get(), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&setup.actions, output.get(), STDERR_FILENO);
 
   std::vector<char*> argv;
   argv.reserve(args.size() + 2);
@@ -174,27 +198,9 @@ Result<std::string> runCommand(const std::string& name, const std::vector<std::s
   pid_t pid;
   int spawnErr = posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
   if (spawnErr != 0) return {"", startError(spawnErr)};
-  // Only the child may hold the write end now, so reading ends when it (and
-  // anything it started that shares its output) is done.
-  writeEnd.reset();
   devNull.reset();
 
   Result<std::string> result;
-  Error readErr;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = read(readEnd.get(), buf, sizeof buf);
-    if (n > 0) {
-      result.value.append(buf, size_t(n));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      readErr = base::PathError("read", "output pipe", errno);
-      break;
-    }
-  }
-  readEnd.reset();
-
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
@@ -202,6 +208,9 @@ Result<std::string> runCommand(const std::string& name, const std::vector<std::s
       return result;
     }
   }
+  // What the child wrote before it ended; anything written later by what it
+  // left behind is not ours to wait for.
+  Error readErr = readWritten(output.get(), result.value);
   if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
     result.err = Error::New(waitStatusText(status));
   } else {

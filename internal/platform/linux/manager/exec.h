@@ -25,8 +25,10 @@ base::Result<std::string> findExecutable(const std::string& name);
 
 /// Runs `name` (searched as above unless it holds "/") with argv[0] = name
 /// and `args`, stdin from /dev/null, stdout and stderr into one buffer in the
-/// order written, and waits for it; no shell, no time limit. The value is the
-/// output, kept on failure too. Errors:
+/// order written, and waits for it; no shell, no time limit. Only the child
+/// itself is waited for: what it leaves running in the background may keep
+/// its output streams without holding the caller up. The value is what was
+/// written until the child ended, kept on failure too. Errors:
 /// exit status N
 /// signal: DESC                       (DESC as base::SignalText)
 /// signal: DESC (core dumped)

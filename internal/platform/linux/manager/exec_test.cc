@@ -7,12 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "internal/platform/linux/manager/test_support.h"
@@ -153,7 +156,7 @@ std::set<std::string> inheritableDescriptors() {
   return fds;
 }
 
-TEST(RunCommandTest, LeaksNoDescriptorAndSharesOnePipe) {
+TEST(RunCommandTest, LeaksNoDescriptorAndSharesOneOutput) {
   std::set<std::string> want = inheritableDescriptors();
   want.insert({"0", "1", "2"});
 
@@ -174,8 +177,46 @@ TEST(RunCommandTest, LeaksNoDescriptorAndSharesOnePipe) {
   }
   EXPECT_EQ(fds, want);
   ASSERT_EQ(targets.size(), 2u);
-  EXPECT_TRUE(targets[0].starts_with("pipe:")) << targets[0];
+  EXPECT_TRUE(targets[0].starts_with("/memfd:folderbeacon-output")) << targets[0];
   EXPECT_EQ(targets[0], targets[1]);
+}
+
+// An opener that starts a folder window and exits must not hold us up for as
+// long as the window lives, nor take its output streams away from it.
+TEST(RunCommandTest, WaitsForTheChildAloneNotForWhatItLeavesRunning) {
+  char tmpl[] = "/tmp/fb-exec-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl, fifo = dir + "/go", done = dir + "/done";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // The background writer keeps the child's output open until this test
+  // writes to the FIFO, which it does only after the wait below.
+  const std::string script =
+      "( read x <'" + fifo + "'; echo late; echo late >&2; echo written >'" + done + "' ) & echo early";
+  auto running = std::async(std::launch::async, [&] { return runCommand("/bin/sh", {"-c", script}); });
+  const bool returned = running.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+
+  // Release the background writer whatever happened, so nothing hangs.
+  int fd = -1;
+  for (int i = 0; i < 400 && fd < 0; i++) {
+    fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_GE(fd, 0) << "the background writer is gone";
+  ASSERT_EQ(write(fd, "x\n", 2), 2);
+  close(fd);
+  auto got = running.get();
+  EXPECT_TRUE(returned) << "runCommand waited for the background writer";
+  EXPECT_TRUE(got.ok()) << got.err.message();
+  EXPECT_EQ(got.value, "early\n");
+
+  // The writer outlives the call and can still write to its streams.
+  bool written = false;
+  for (int i = 0; i < 400 && !written; i++) {
+    written = access(done.c_str(), F_OK) == 0;
+    if (!written) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(written) << "the background writer did not get past its output";
+  std::filesystem::remove_all(dir);
 }
 
 TEST(FindExecutableTest, NameWithSlashIsTestedDirectly) {

@@ -67,9 +67,12 @@ Manager New();
 
 /// `path` as a file URI: "file://" and the path percent-encoded byte by byte.
 std::string targetToFileURI(std::string_view path);
-/// The folder to open for `path`: itself when it is a directory, else its
-/// parent, else the path unchanged.
-std::string fallbackDirectory(const std::string& path);
+/// The folder to open for `path`: the nearest of the lexically cleaned path
+/// and its ancestors that is a directory now (symbolic links followed), "/"
+/// or, for a relative path, the working directory at the latest; always
+/// absolute. Error: "getwd .: REASON" when a relative path meets a working
+/// directory that cannot be named.
+Result<std::string> fallbackDirectory(const std::string& path);
 
 // Installation.
 

@@ -1,7 +1,10 @@
 // Revealing a target: ask the file manager over the session bus to show the
-// item (gdbus, else dbus-send); failing that, open the folder that holds it
+// item (gdbus, else dbus-send); failing that, open the nearest existing folder
 // (xdg-open, else gio open). Only exit statuses count; output is discarded.
+#include <errno.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "internal/base/path.h"
 #include "internal/base/sys_error.h"
@@ -88,6 +91,15 @@ bool isDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The lexical parent of a cleaned path that is neither "/" nor ".": "/" for
+// an element right below the root, "." for a relative path of one element.
+std::string parentOf(const std::string& dir) {
+  const size_t slash = dir.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return dir.substr(0, slash);
+}
+
 }  // namespace
 
 std::string targetToFileURI(std::string_view path) {
@@ -109,16 +121,19 @@ std::string targetToFileURI(std::string_view path) {
   return uri;
 }
 
-std::string fallbackDirectory(const std::string& path) {
-  if (isDirectory(path)) return path;
-  // The parent keeps the last "/" before cleaning, so /a gives / rather than
-  // the empty text in front of the slash.
-  const size_t slash = path.rfind('/');
-  std::string_view before;
-  if (slash != std::string::npos) before = std::string_view(path).substr(0, slash + 1);
-  std::string parent = base::CleanPath(before);
-  if (parent != "." && !parent.empty()) return parent;
-  return path;
+Result<std::string> fallbackDirectory(const std::string& path) {
+  // Only a folder that exists as one is handed on: the openers open whatever
+  // they get with its default application, so a file, or a folder that could
+  // appear as a file a moment later, must never reach them.
+  std::string dir = base::CleanPath(path);
+  while (dir != "/" && dir != "." && !isDirectory(dir)) dir = parentOf(dir);
+  if (dir.starts_with('/')) return {dir, {}};
+  // Absolute, so that neither opener can read it as an option or a URL.
+  char* cwd = getcwd(nullptr, 0);
+  if (cwd == nullptr) return {"", base::PathError("getwd", ".", errno)};
+  std::string absolute = base::JoinPath({cwd, dir});
+  free(cwd);
+  return {absolute, {}};
 }
 
 Error Manager::OpenTarget(const std::string& path) const {
@@ -130,11 +145,13 @@ Error Manager::OpenTarget(const std::string& path) const {
                       failures)) {
     return {};
   }
-  const std::string dir = fallbackDirectory(path);
-  if (runFirstSuccess(*this,
-                      {{"xdg-open", {dir}, "xdg-open fallback failed: "},
-                       {"gio", {"open", dir}, "gio open fallback failed: "}},
-                      failures)) {
+  const Result<std::string> dir = fallbackDirectory(path);
+  if (!dir.ok()) {
+    failures.push_back(dir.err.message());
+  } else if (runFirstSuccess(*this,
+                             {{"xdg-open", {dir.value}, "xdg-open fallback failed: "},
+                              {"gio", {"open", dir.value}, "gio open fallback failed: "}},
+                             failures)) {
     return {};
   }
   if (failures.empty()) return Error::New("no supported Linux file-manager commands are available");

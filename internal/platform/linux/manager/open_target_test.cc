@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "internal/base/path.h"
 #include "internal/platform/linux/manager/manager.h"
 
 namespace folderbeacon::platform::linux_manager {
@@ -57,14 +58,16 @@ class FallbackDirectoryTest : public ::testing::Test {
     oldCwd_ = cwd;
     free(cwd);
     ASSERT_EQ(chdir(root_.c_str()), 0);
-    for (const char* dir : {"home", "home/user", "home/user/Docs", "reldir"}) {
+    for (const char* dir : {"home", "home/user", "home/user/Docs", "reldir", "http:x", "-h"}) {
       ASSERT_EQ(mkdir(dir, 0700), 0) << dir;
     }
-    for (const char* file : {"home/user/Docs/a.txt", "notes.txt", "reldir/a.txt"}) {
+    for (const char* file :
+         {"home/user/Docs/a.txt", "home/user/Docs/invoice.desktop", "notes.txt", "reldir/a.txt"}) {
       int fd = open(file, O_CREAT | O_WRONLY, 0600);
       ASSERT_GE(fd, 0) << file;
       close(fd);
     }
+    ASSERT_EQ(mkfifo("home/user/Docs/pipe", 0600), 0);
     ASSERT_EQ(symlink("home/user/Docs", "link-to-dir"), 0);
     ASSERT_EQ(symlink("home/user/Docs/a.txt", "link-to-file"), 0);
     ASSERT_EQ(symlink("nowhere", "dangling"), 0);
@@ -80,45 +83,73 @@ class FallbackDirectoryTest : public ::testing::Test {
   std::string oldCwd_;
 };
 
-TEST_F(FallbackDirectoryTest, DirectoryItselfElseCleanedParentElsePath) {
-  // "@" stands for the temporary directory.
+TEST_F(FallbackDirectoryTest, NearestExistingFolderAsAnAbsolutePath) {
+  // "@" stands for the temporary directory, which is also the working one.
   struct Case {
     std::string path;
     std::string dir;
   };
   const Case cases[] = {
       {"@/home/user/Docs", "@/home/user/Docs"},
+      {"@/home/user/Docs/", "@/home/user/Docs"},
       {"@/home/user/Docs/a.txt", "@/home/user/Docs"},
-      {"@/home/user/gone/x", "@/home/user/gone"},
-      {"@/home/user/Docs/", "@/home/user/Docs/"},
-      {"@/home/user/Docs/a.txt/", "@/home/user/Docs/a.txt"},
-      {"@/home/user//./Docs/../gone/x", "@/home/user/gone"},
-      {"@/link-to-dir", "@/link-to-dir"},
+      // Never a file, whatever its kind, and never a path below one.
+      {"@/home/user/Docs/a.txt/", "@/home/user/Docs"},
+      {"@/home/user/Docs/a.txt/x", "@/home/user/Docs"},
+      {"@/home/user/Docs/invoice.desktop/x", "@/home/user/Docs"},
+      {"@/home/user/Docs/pipe", "@/home/user/Docs"},
+      {"@/home/user/Docs/pipe/x", "@/home/user/Docs"},
       {"@/link-to-file", "@"},
+      {"@/link-to-file/x", "@"},
       {"@/dangling", "@"},
+      {"@/link-to-dir", "@/link-to-dir"},
+      {"@/link-to-dir/gone", "@/link-to-dir"},
+      // Missing folders are climbed too: one could appear, as a file, later.
+      {"@/home/user/gone/x", "@/home/user"},
+      {"@/home/user/gone/deeper/x", "@/home/user"},
+      {"@/home/user//./Docs/../gone/x", "@/home/user"},
+      {"@/home/user/Docs/a.txt/../x", "@/home/user/Docs"},
       // A NUL byte ends no path: the truncated @/home/user/Docs would be a
       // directory, the whole path is not.
       {"@/home/user/Docs\0"s, "@/home/user"},
-      {"@/home/user/Docs\0/x"s, "@/home/user/Docs\0"s},
+      {"@/home/user/Docs\0/x"s, "@/home/user"},
       {"/", "/"},
       {"/\x01missing", "/"},
-      {"//\x01missing", "/"},
-      {"/..", "/.."},
-      {"notes.txt", "notes.txt"},
-      {"reldir", "reldir"},
-      {"reldir/a.txt", "reldir"},
-      {"gone/x", "gone"},
-      {"./x", "./x"},
-      {"gone/../x", "gone/../x"},
-      {"../x", ".."},
-      {"", ""},
+      {"//\x01missing/x", "/"},
+      {"/..", "/"},
+      // Relative paths climb to the working directory and come out absolute,
+      // so that no opener reads them as an option or a URL.
+      {"notes.txt", "@"},
+      {"notes.txt/x", "@"},
+      {"reldir", "@/reldir"},
+      {"reldir/a.txt", "@/reldir"},
+      {"gone/x", "@"},
+      {"./x", "@"},
+      {"http:x", "@/http:x"},
+      {"-h", "@/-h"},
+      {"-h/x", "@/-h"},
+      {"../x", "@/.."},
+      {".", "@"},
+      {"", "@"},
   };
   for (const Case& c : cases) {
     std::string path = c.path, want = c.dir;
     if (path.starts_with('@')) path.replace(0, 1, root_);
     if (want.starts_with('@')) want.replace(0, 1, root_);
-    EXPECT_EQ(fallbackDirectory(path), want) << "path " << path;
+    if (want == root_ + "/..") want = base::CleanPath(want);
+    Result<std::string> got = fallbackDirectory(path);
+    EXPECT_TRUE(got.ok()) << "path " << path;
+    EXPECT_EQ(got.value, want) << "path " << path;
   }
+}
+
+TEST_F(FallbackDirectoryTest, WorkingDirectoryThatCannotBeNamed) {
+  ASSERT_EQ(chdir("reldir"), 0);
+  ASSERT_EQ(unlink("a.txt"), 0);
+  ASSERT_EQ(rmdir((root_ + "/reldir").c_str()), 0);
+  Result<std::string> got = fallbackDirectory("notes.txt");
+  EXPECT_EQ(got.err.message(), "getwd .: no such file or directory");
+  EXPECT_EQ(fallbackDirectory("/\x01missing").value, "/");
 }
 
 // A Manager whose lookPath finds exactly `installed` and whose run records
@@ -182,7 +213,7 @@ const std::set<std::string> kAllFour = {"gdbus", "dbus-send", "xdg-open", "gio"}
 TEST(OpenTarget, TriesEachInstalledToolInOrderUntilOneSucceeds) {
   const std::string missing = "/\x01missing/x.txt";
   const std::string uri = "file:///%01missing/x.txt";
-  const std::string parent = "/\x01missing";
+  const std::string parent = "/";
   struct Case {
     std::string name;
     std::set<std::string> installed;
@@ -242,7 +273,7 @@ TEST(OpenTarget, TriesEachInstalledToolInOrderUntilOneSucceeds) {
 }
 
 TEST(OpenTarget, PassesPathAsURIAndFolder) {
-  const std::set<std::string> reveal = {"gdbus", "dbus-send"};
+  const std::string cwd = std::filesystem::current_path();
   const std::map<std::string, std::string> allFail = {
       {"gdbus", "exit status 1"}, {"dbus-send", "exit status 1"}, {"xdg-open", "exit status 1"}};
   struct Case {
@@ -253,16 +284,15 @@ TEST(OpenTarget, PassesPathAsURIAndFolder) {
   };
   const Case cases[] = {
       {"/", "['file:///']", "array:string:file:///", "/"},
-      {"", "['file:']", "array:string:file:", ""},
-      {"notes.\x01missing", "['file://notes.%01missing']", "array:string:file://notes.%01missing",
-       "notes.\x01missing"},
+      {"", "['file:']", "array:string:file:", cwd},
+      {"notes.\x01missing", "['file://notes.%01missing']", "array:string:file://notes.%01missing", cwd},
       {"/\x01missing/it's here", "['file:///%01missing/it%27s%20here']",
-       "array:string:file:///%01missing/it%27s%20here", "/\x01missing"},
+       "array:string:file:///%01missing/it%27s%20here", "/"},
       // dbus-send would split its array item at a comma; gdbus takes it as is.
       {"/\x01missing/a,b,,c", "['file:///%01missing/a,b,,c']", "array:string:file:///%01missing/a%2Cb%2C%2Cc",
-       "/\x01missing"},
+       "/"},
       {"/\x01missing/a\0b/c"s, "['file:///%01missing/a%00b/c']", "array:string:file:///%01missing/a%00b/c",
-       "/\x01missing/a\0b"s},
+       "/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("path " + c.path);
