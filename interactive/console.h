@@ -11,10 +11,16 @@
 
 namespace folderbeacon::interactive {
 
+/// What the console tells about the program, handed in by its caller.
+struct ProgramTexts {
+  std::string_view version;            // shown in the banner
+  void (*writeUsage)(std::FILE* out);  // writes the usage text for `help`
+};
+
 /// Runs the console until quit or end of input (no error), a read error or a
 /// line over 65,535 bytes (that error), or a failed status inquiry (its error).
 base::Error runInteractive(std::FILE* in, std::FILE* out, const platform::Manager& manager,
-                           const std::string& executablePath);
+                           const std::string& executablePath, const ProgramTexts& program);
 
 /// The canonical command word for `line` ("install", "uninstall", "status",
 /// "help", "quit") once trimmed and lower-cased, or "" when it is none.

@@ -4,16 +4,20 @@
 
 #include "interactive/fake_manager.h"
 #include "interactive/memory_stream.h"
-#include "main/usage.h"
 
 namespace folderbeacon::interactive {
 namespace {
 
 const std::string kCommands = "\nCommands: install (i), uninstall (u), status (s), help (h), quit (q)\n";
 const std::string kPrompt = "\nfolderbeacon> ";
+const std::string kUsage = "Usage: a test stand-in\n";
+
+void writeTestUsage(std::FILE* out) { std::fputs(kUsage.c_str(), out); }
+
+const ProgramTexts kProgram{"9.8-test", writeTestUsage};
 
 std::string banner() {
-  return std::string("FolderBeacon Interactive Manager\n") + "Version: " + main::version +
+  return std::string("FolderBeacon Interactive Manager\n") + "Version: 9.8-test" +
          "\nExecutable: /opt/fb\n"
          "Type `status` when you want to inspect installation and OS support.\n" +
          kCommands;
@@ -27,7 +31,7 @@ struct Transcript {
 Transcript runWith(const std::string& input, const FakeManager& manager) {
   InputStream in(input);
   OutputStream out;
-  base::Error err = runInteractive(in.get(), out.get(), manager, "/opt/fb");
+  base::Error err = runInteractive(in.get(), out.get(), manager, "/opt/fb", kProgram);
   return {out.text(), err};
 }
 
@@ -123,9 +127,7 @@ TEST(RunInteractive, StatusPrintsTheSummaryOrEndsWithItsError) {
 TEST(RunInteractive, HelpPrintsUsageCommandsAndHints) {
   FakeManager manager;
   Transcript run = runWith("h\n", manager);
-  OutputStream usage;
-  main::writeUsage(usage.get());
-  EXPECT_EQ(run.output, banner() + kPrompt + usage.text() + kCommands +
+  EXPECT_EQ(run.output, banner() + kPrompt + kUsage + kCommands +
                             "Hints:\n"
                             "  Use `status` only when you want to inspect installation and OS support.\n"
                             "  Use `install` or `uninstall` for quick management actions.\n" +

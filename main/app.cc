@@ -123,7 +123,8 @@ int Main(int argc, char** argv) {
       return kExitFailure;
     }
   } else {
-    if (base::Error err = interactive::runInteractive(stdin, stdout, *manager, exe); !err.ok()) {
+    const interactive::ProgramTexts program{version, writeUsage};
+    if (base::Error err = interactive::runInteractive(stdin, stdout, *manager, exe, program); !err.ok()) {
       printError("interactive mode failed", err);
       return kExitFailure;
     }

@@ -112,20 +112,15 @@ bool forbiddenInHost(unsigned char c) {
 enum class HostPart { kName, kZone };
 
 // Appends `text` with its escapes decoded to `out`; false when a byte or an
-// escape is not allowed in that part of a host. A name may escape only
-// non-ASCII bytes and "%"; a zone may escape any byte that it could also
-// hold literally, and the space.
+// escape is not allowed in that part of a host. No part may escape an ASCII
+// byte other than "%"; a name may escape non-ASCII bytes, a zone may not.
 bool decodeHostText(std::string_view text, HostPart part, std::string& out) {
   for (size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == '%') {
       if (!escapeAt(text, i)) return false;
       const unsigned char byte = static_cast<unsigned char>(escapedByte(text, i));
-      const bool percent = byte == '%';
-      if (part == HostPart::kName && byte < 0x80 && !percent) return false;
-      if (part == HostPart::kZone && !percent && byte != ' ' && (byte >= 0x80 || forbiddenInHost(byte))) {
-        return false;
-      }
+      if (byte != '%' && (byte < 0x80 || part == HostPart::kZone)) return false;
       out += static_cast<char>(byte);
       i += 2;
     } else if (c < 0x80 && forbiddenInHost(c)) {
@@ -346,7 +341,12 @@ std::string combineParsedPathParts(std::string_view host, std::string_view path,
     out.append(path);
     return out;
   }
-  return rootedPath(base::JoinPath({host, path}));
+  // Joined as they are: cleaning waits for the normalisation, after white
+  // space is trimmed and backslashes are separators.
+  std::string joined(host);
+  if (!path.empty() && path.front() != '/') joined += '/';
+  joined.append(path);
+  return rootedPath(joined);
 }
 
 Result<std::string> parseFolderBeaconURLFallback(std::string_view rest, std::string_view os) {

@@ -31,8 +31,9 @@ Result<std::string> ParseFolderBeaconURLForOS(std::string_view link, std::string
 /// after its 13-byte prefix.
 Result<std::string> parseFolderBeaconURLFallback(std::string_view rest, std::string_view os);
 
-/// Host and path of a parsed URL as one path; the host becomes the first
-/// directory (slash rules) or a drive or UNC server ("windows").
+/// Host and path of a parsed URL as one path, not yet cleaned; the host
+/// becomes the first directory (slash rules) or a drive or UNC server
+/// ("windows").
 std::string combineParsedPathParts(std::string_view host, std::string_view path, std::string_view os);
 
 /// `path` trimmed and normalised for `os`; "empty path" when nothing is left.

@@ -241,6 +241,13 @@ TEST(ParseFolderBeaconURLForOS, BracketedHosts) {
       {"folderbeacon://[::%31]/%2541", Path("/[::1]/%41"), Path(R"(\\[::1]\%41)")},
       {"folderbeacon://[host]/%2541", Path("/[host]/%41"), Path(R"(\\[host]\%41)")},
       {"folderbeacon://[]/%2541", Path("/[]/%41"), Path(R"(\\[]\%41)")},
+      // A zone may escape nothing but "%" itself.
+      {"folderbeacon://[::%25%41]", Path("/[::%A]"), Path(R"(\\[::%A])")},
+      {"folderbeacon://[fe80::1%25%20]/%2541", Path("/[fe80::1% ]/%41"), Path(R"(\\[fe80::1% ]\%41)")},
+      {"folderbeacon://[fe80::1%25%5B]/%2541", Path("/[fe80::1%[]/%41"), Path(R"(\\[fe80::1%[]\%41)")},
+      {"folderbeacon://[fe80::1%25%7E]/%2541", Path("/[fe80::1%~]/%41"), Path(R"(\\[fe80::1%~]\%41)")},
+      {"folderbeacon://[fe80::1%25%C3%A9]/%2541", Path("/[fe80::1%\u00e9]/%41"),
+       Path("\\\\[fe80::1%\u00e9]\\%41")},
   });
 }
 
@@ -280,6 +287,10 @@ TEST(ParseFolderBeaconURLForOS, DotsAndHosts) {
       // White space is trimmed from the decoded path, ends only.
       {"folderbeacon:%20/a%20b%09", Path("/a b"), Path(R"(\a b)")},
       {"folderbeacon:///%C2%A0", Path("/"), Path(R"(\)")},
+      // Host and path are cleaned only once trimmed and with backslashes
+      // made separators.
+      {R"(folderbeacon://a/a\a/..)", Path("/a/a"), Path(R"(\\a\a\a\..)")},
+      {"folderbeacon://\u0085/", Path("/\u0085"), Path("\\\\\u0085\\")},
   });
 }
 
@@ -331,8 +342,11 @@ TEST(CombineParsedPathParts, HostBecomesDirectoryDriveOrServer) {
       {"", "", "linux", ""},
       {"h", "", "linux", "/h"},
       {"h", "/x", "linux", "/h/x"},
-      {"h", "/a/../b", "linux", "/h/b"},
-      {"h", "/../..", "linux", "/.."},
+      // Nothing is cleaned yet.
+      {"h", "/a/../b", "linux", "/h/a/../b"},
+      {"h", "/../..", "linux", "/h/../.."},
+      {"h", "x", "linux", "/h/x"},
+      {"h\u0085", "/", "linux", "/h\u0085/"},
       {"C:", "/x", "linux", "/C:/x"},
       {"", "/x", "windows", "/x"},
       {"", "", "windows", ""},

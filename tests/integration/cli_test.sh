@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # The command line as a user meets it: every outcome of a run, with its
 # standard output, standard error and exit status, through the built
-# executable, in a throwaway HOME with fake desktop tools on PATH.
+# executable, in a throwaway HOME with fake desktop tools on PATH. Every
+# run is bounded (fb_run).
 set -u
-exe=${1:?usage: cli_test.sh PATH_TO_folderbeacon}
-exe=$(readlink -f "$exe")
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+exe=$(readlink -f "${1:?usage: cli_test.sh PATH_TO_folderbeacon}")
+fb_setup "$exe"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-mkdir -p "$HOME" "$work/bin" "$work/none"
+work=$FB_ROOT/work
+mkdir -p "$work/bin" "$work/none"
 log="$work/calls.log"
 # Each fake tool records its arguments, one per line after its name, and exits 0.
 for tool in xdg-mime gio xdg-open gdbus dbus-send; do
@@ -36,17 +36,21 @@ console_end=${console_end%x}
 installed=$'Installed folderbeacon protocol handler.\n'
 launcher="$HOME/.local/bin/folderbeacon-handler"
 
+# run ARGS...: the executable with ARGS and PATH=$tools, standard input from
+# /dev/null; leaves FB_STATUS, FB_STDOUT and FB_STDERR.
+run() { FB_RUN_PATH="$tools" fb_run "$exe" "$@"; }
+
 # check NAME STATUS STDOUT STDERR ARGS...: runs the executable with ARGS
-# (standard input from /dev/null) and compares everything byte for byte.
+# and compares everything byte for byte.
 check() {
   local name=$1 want_status=$2 want_out=$3 want_err=$4
   shift 4
   rm -f "$log"
-  PATH="$tools" "$exe" "$@" < /dev/null > "$work/out" 2> "$work/err"
-  local status=$?
+  run "$@"
+  local status=$FB_STATUS
   local out err
-  out=$(cat "$work/out"; echo x); out=${out%x}
-  err=$(cat "$work/err"; echo x); err=${err%x}
+  out=$(cat "$FB_STDOUT"; echo x); out=${out%x}
+  err=$(cat "$FB_STDERR"; echo x); err=${err%x}
   if [[ $status != "$want_status" || $out != "$want_out" || $err != "$want_err" ]]; then
     echo "FAIL $name: status $status (want $want_status)"
     diff <(printf '%s' "$want_out") <(printf '%s' "$out") | sed 's/^/  stdout /'
@@ -113,20 +117,20 @@ check "install ignores the link" 0 "$installed" "" --install folderbeacon:/tmp/x
 calls $'xdg-mime\n  default\n  folderbeacon.desktop\n  x-scheme-handler/folderbeacon' "install ignores the link"
 [[ $(sed -n 2p "$launcher") == "# folderbeacon-target=$exe" ]] || { echo "FAIL marker line"; failures=$((failures + 1)); }
 
-PATH="$tools" "$exe" --check > "$work/out" 2> "$work/err"
-status=$?
-if [[ $status != 0 || $(head -c 8 "$work/out") != $'\nStatus' || -s $work/err ]] ||
-   ! grep -qx '  Installed: yes' "$work/out" || ! grep -qx '  Matches current executable: yes' "$work/out"; then
-  echo "FAIL check installed: status $status"; cat "$work/out" "$work/err"; failures=$((failures + 1))
+run --check
+status=$FB_STATUS
+if [[ $status != 0 || $(head -c 8 "$FB_STDOUT") != $'\nStatus' || -s $FB_STDERR ]] ||
+   ! grep -qx '  Installed: yes' "$FB_STDOUT" || ! grep -qx '  Matches current executable: yes' "$FB_STDOUT"; then
+  echo "FAIL check installed: status $status"; cat "$FB_STDOUT" "$FB_STDERR"; failures=$((failures + 1))
 else
   echo "ok   check installed"
 fi
 
 check "uninstall" 0 $'Uninstalled folderbeacon protocol handler.\n' "" --uninstall
 check "uninstall again" 0 $'Uninstalled folderbeacon protocol handler.\n' "" --uninstall
-PATH="$tools" "$exe" --check > "$work/out" 2> "$work/err"
-status=$?
-if [[ $status != 1 ]] || ! grep -qx '  Installed: no' "$work/out"; then
+run --check
+status=$FB_STATUS
+if [[ $status != 1 ]] || ! grep -qx '  Installed: no' "$FB_STDOUT"; then
   echo "FAIL check not installed: status $status"; failures=$((failures + 1))
 else
   echo "ok   check not installed"
@@ -137,9 +141,10 @@ check "uninstall blocked" 1 "" \
 rm -rf "$launcher"
 
 # The console ends with an error on an over-long line.
-head -c 65536 /dev/zero | tr '\0' x | PATH="$tools" "$exe" > "$work/out" 2> "$work/err"
-status=$?
-if [[ $status != 1 || $(cat "$work/err") != "interactive mode failed: "* ]]; then
+head -c 65536 /dev/zero | tr '\0' x > "$work/long-line"
+FB_RUN_PATH="$tools" fb_run /bin/sh -c 'exec "$1" < "$0"' "$work/long-line" "$exe"
+status=$FB_STATUS
+if [[ $status != 1 || $(cat "$FB_STDERR") != "interactive mode failed: "* ]]; then
   echo "FAIL long console line: status $status"; failures=$((failures + 1))
 else
   echo "ok   long console line"

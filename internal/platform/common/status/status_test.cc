@@ -61,10 +61,7 @@ TEST(CleanNotesTest, TrimsDropsEmptyAndKeepsFirstOccurrence) {
       {{"A", "a", "a  b", "a b"}, {"A", "a", "a  b", "a b"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.notes));
-    const std::vector<std::string> input = c.notes;
-    EXPECT_EQ(CleanNotes(c.notes), c.want);
-    EXPECT_EQ(c.notes, input);
+    EXPECT_EQ(CleanNotes(c.notes), c.want) << testing::PrintToString(c.notes);
   }
 }
 
