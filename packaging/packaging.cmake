@@ -2,10 +2,12 @@
 #
 #   cmake --install build --prefix ~/.local    (or /usr/local, or /usr)
 #     bin/folderbeacon
-#     share/man/man1/folderbeacon.1
+#     share/man/man1/folderbeacon.1.gz
+#     share/doc/folderbeacon/copyright, changelog.gz
 #     <bash completions>/folderbeacon
 #   cpack --config build/CPackConfig.cmake -G DEB    (or: cd build && cpack -G DEB)
-#     folderbeacon_<version>_<arch>.deb, installing under /usr
+#     folderbeacon_<version>_<arch>.deb, installing under /usr; the build
+#     must be configured with -DFOLDERBEACON_VERSION=<project version>.
 #
 # Included at the end of the top-level CMakeLists.txt, once the folderbeacon
 # target exists. The executable's own install() rule sits beside the target in
@@ -26,9 +28,42 @@ if(FOLDERBEACON_STATIC_RUNTIME AND NOT FOLDERBEACON_SANITIZE AND NOT FOLDERBEACO
   target_link_options(folderbeacon PRIVATE -static-libstdc++ -static-libgcc)
 endif()
 
-# --- Manual page -------------------------------------------------------------
+# --- Compressed files: manual pages, changelog --------------------------------
 
-install(FILES ${PROJECT_SOURCE_DIR}/man/folderbeacon.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Installs SOURCE compressed as DESTINATION/<name of SOURCE>.gz. Compressed
+# the way Debian asks (gzip -9n): without the file's name and time, so the
+# same text always gives the same bytes.
+find_program(FOLDERBEACON_GZIP gzip REQUIRED)
+function(folderbeacon_install_gzipped source destination)
+  cmake_path(GET source FILENAME name)
+  set(plain ${PROJECT_BINARY_DIR}/gzipped/${destination}/${name})
+  add_custom_command(
+    OUTPUT ${plain}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${plain}
+    COMMAND ${FOLDERBEACON_GZIP} -9nf ${plain}
+    DEPENDS ${source}
+    COMMENT "Compressing ${name}"
+    VERBATIM)
+  string(MAKE_C_IDENTIFIER "gzip_${destination}/${name}" target)
+  add_custom_target(${target} ALL DEPENDS ${plain}.gz)
+  install(FILES ${plain}.gz DESTINATION ${destination})
+endfunction()
+
+# The manual pages under man/, each in the section its name ends in.
+set(FOLDERBEACON_MAN_PAGES
+    folderbeacon.1)
+foreach(page IN LISTS FOLDERBEACON_MAN_PAGES)
+  cmake_path(GET page EXTENSION LAST_ONLY section)
+  string(SUBSTRING "${section}" 1 -1 section)
+  folderbeacon_install_gzipped(${PROJECT_SOURCE_DIR}/man/${page} ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
+
+# --- Copyright and changelog ---------------------------------------------------
+
+# Where Debian looks for them (share/doc/folderbeacon): the license in the
+# machine-readable copyright format, and the changelog of the releases.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+folderbeacon_install_gzipped(${PROJECT_SOURCE_DIR}/packaging/changelog ${CMAKE_INSTALL_DOCDIR})
 
 # --- Bash completion ---------------------------------------------------------
 
@@ -106,6 +141,14 @@ else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 11), libutf8proc2 (>= 1.3)")
   endif()
 endif()
+
+# A package whose program calls itself "dev", or whose changelog ends at an
+# older release, is refused when it is built (packaging/cpack_checks.cmake).
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog FOLDERBEACON_CHANGELOG_TOP LIMIT_COUNT 1)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog)
+string(REGEX REPLACE "^[^ ]+ \\(([^)]*)\\).*" "\\1" CPACK_FOLDERBEACON_CHANGELOG_VERSION "${FOLDERBEACON_CHANGELOG_TOP}")
+set(CPACK_FOLDERBEACON_PROGRAM_VERSION "${FOLDERBEACON_VERSION}")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack_checks.cmake)
 
 set(CPACK_SOURCE_GENERATOR "TGZ")
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/\\\\.cache/")

@@ -12,7 +12,7 @@ test="googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14
   clang-tidy clang-format cppcheck
   dbus-daemon python3 python3-gi desktop-file-utils util-linux bsdutils
   xvfb thunar xdotool x11-apps imagemagick
-  hyperfine time groff-base man-db bash-completion dpkg-dev"
+  hyperfine time groff-base man-db bash-completion dpkg-dev lintian"
 
 case $what in
   build) packages="$build $desktop" ;;

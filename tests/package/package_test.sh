@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# The Debian package as a user meets it: builds folderbeacon_*.deb from a
-# configured build tree with cpack, checks its control fields, installs it,
-# runs the installed program, checks the installed man page and bash
-# completion, removes the package and checks that its files are gone.
+# The Debian package as a user meets it: builds folderbeacon_*.deb with cpack,
+# checks its control fields, its compressed files and what lintian says of
+# it, installs it, runs the installed program, checks the installed man page,
+# bash completion, copyright and changelog, removes the package and checks
+# that its files are gone.
 #
 # Usage: tests/package/package_test.sh BUILD_DIR
-# Needs root (or sudo), dpkg and cpack; uses apt-get when present. Installs
-# nothing but the package itself, and removes it again on every way out.
+# BUILD_DIR is a configured build tree of the sources, such as the test
+# build. The package comes from a package build beside it, BUILD_DIR/package:
+# a Release build of the same sources whose program reports the project
+# version (FOLDERBEACON_VERSION), configured on first use.
+# Needs root (or sudo), dpkg, cpack and lintian; uses apt-get when present.
+# Installs nothing but the package itself, and removes it again on every way
+# out.
 
 # The small scripts given to bash -c take their operands as $1 and $2.
 # shellcheck disable=SC2016
@@ -14,7 +20,6 @@ set -euo pipefail
 
 build=${1:?usage: package_test.sh BUILD_DIR}
 build=$(cd "$build" && pwd)
-usage_first_line='FolderBeacon dev - install/uninstall/check for folderbeacon:// protocol'
 
 if [ "$(id -u)" -eq 0 ]; then
   as_root=()
@@ -51,10 +56,26 @@ expect() { # NAME COMMAND...: the command must succeed
 
 # --- Build the package ------------------------------------------------------
 
-cmake --build "$build" --target folderbeacon > /dev/null
+# A value from a build tree's CMake cache.
+cache() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"; }
+logged() { # LOG COMMAND...: runs the command, showing its output only when it fails
+  local log=$1; shift
+  "$@" > "$log" 2>&1 || { cat "$log" >&2; exit 1; }
+}
+source=$(cache "$build" CMAKE_HOME_DIRECTORY)
+package_build=$build/package
+configure=(-S "$source" -B "$package_build")
+if [ ! -f "$package_build/CMakeCache.txt" ]; then
+  logged "$work/configure.log" cmake "${configure[@]}" -G "$(cache "$build" CMAKE_GENERATOR)" \
+    -DCMAKE_CXX_COMPILER="$(cache "$build" CMAKE_CXX_COMPILER)" -DCMAKE_BUILD_TYPE=Release -DFOLDERBEACON_TESTS=OFF
+fi
+# Configured again, to follow a project version changed since.
+logged "$work/configure.log" cmake "${configure[@]}"
+version=$(cache "$package_build" CMAKE_PROJECT_VERSION)
+logged "$work/configure.log" cmake "${configure[@]}" -DFOLDERBEACON_VERSION="$version"
+logged "$work/build.log" cmake --build "$package_build"
 # Staging and output stay in the scratch directory, not in the build tree.
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" > "$work/cpack.log" 2>&1 ||
-  { cat "$work/cpack.log" >&2; exit 1; }
+logged "$work/cpack.log" cpack --config "$package_build/CPackConfig.cmake" -G DEB -B "$work/out"
 debs=("$work"/out/folderbeacon_*.deb)
 [ -f "${debs[0]}" ] || { echo "package_test: cpack made no folderbeacon_*.deb" >&2; exit 1; }
 deb=${debs[0]}
@@ -67,6 +88,7 @@ chmod 0644 "$deb"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 expect "Package is folderbeacon" test "$(field Package)" = folderbeacon
+expect "Version is the project version $version" test "$(field Version)" = "$version"
 expect "Section is utils" test "$(field Section)" = utils
 expect "Maintainer is set" test -n "$(field Maintainer)"
 expect "Description is set" test -n "$(field Description)"
@@ -84,6 +106,36 @@ for tool in xdg-utils libglib2.0-bin dbus-bin; do
   expect "Recommends names $tool" grep -qxF "$tool" <<< "$recommends"
   expect "Depends does not name $tool" bash -c '! grep -qxF "$1" <<< "$2"' _ "$tool" "$depends"
 done
+
+# --- Contents -----------------------------------------------------------------
+
+dpkg-deb -x "$deb" "$work/root"
+# gzip -9n leaves the file's name and time out of the header (flags and
+# modification time zero), so the same text always gives the same bytes.
+while IFS= read -r -d '' gz; do
+  expect "${gz#"$work/root"} is compressed with gzip -9n" \
+    test "$(head -c 8 "$gz" | od -An -tx1 | tr -d ' \n')" = 1f8b080000000000
+done < <(find "$work/root" -name '*.gz' -print0)
+# An override of a lintian tag carries its reason in a comment right above it.
+overrides=$work/root/usr/share/lintian/overrides/folderbeacon
+if [ -e "$overrides" ]; then
+  expect "every lintian override has its reason above it" \
+    awk '/^#/ { why = 1; next } /^[ \t]*$/ { why = 0; next } !why { exit 1 }' "$overrides"
+fi
+
+# --- Debian's package checker -------------------------------------------------
+
+# Every error and warning fails the test; information tags are shown.
+if command -v lintian > /dev/null; then
+  status=0
+  lintian --fail-on error,warning --display-info "$deb" > "$work/lintian.log" 2>&1 || status=$?
+  sed 's/^/  lintian: /' "$work/lintian.log"
+  expect "lintian finds no error and no warning" test "$status" = 0
+elif [ -n "${CI:-}" ]; then
+  fail "lintian is installed"
+else
+  echo "skip lintian: not installed (Debian package lintian)"
+fi
 
 # --- Install ----------------------------------------------------------------
 
@@ -111,7 +163,8 @@ expect "/usr/bin/folderbeacon is executable" test -x /usr/bin/folderbeacon
 status=0
 out=$(/usr/bin/folderbeacon --help 2> "$work/help.err") || status=$?
 expect "--help exits 0" test "$status" = 0
-expect "--help prints the usage text" test "${out%%$'\n'*}" = "$usage_first_line"
+expect "--help prints the usage text naming version $version" \
+  test "${out%%$'\n'*}" = "FolderBeacon $version - install/uninstall/check for folderbeacon:// protocol"
 expect "--help prints nothing on stderr" test ! -s "$work/help.err"
 # Without any desktop tool (the Recommends) it still runs and says so; the
 # home directory is a scratch one, so nothing of the user's is read.
@@ -121,8 +174,7 @@ out=$(env -i HOME="$work/home" PATH="$work/nothing" /usr/bin/folderbeacon --chec
 expect "--check without the desktop tools exits 1" test "$status" = 1
 expect "--check without the desktop tools reports unsupported" grep -q '^  Support: unsupported$' <<< "$out"
 
-man1=/usr/share/man/man1/folderbeacon.1
-[ -f "$man1" ] || man1=$man1.gz
+man1=/usr/share/man/man1/folderbeacon.1.gz
 expect "man page is installed" test -f "$man1"
 if command -v man > /dev/null; then
   expect "man page renders" bash -c 'man -l "$1" 2> /dev/null | grep -q "^EXIT STATUS"' _ "$man1"
@@ -132,6 +184,19 @@ case $completionsdir in /usr/*) ;; *) completionsdir=/usr/share/bash-completion/
 expect "bash completion is installed" test -f "$completionsdir/folderbeacon"
 expect "bash completion defines the completion" \
   bash -c 'source "$1" && complete -p folderbeacon > /dev/null' _ "$completionsdir/folderbeacon"
+
+doc=/usr/share/doc/folderbeacon
+expect "copyright is in the machine-readable format" \
+  test "$(head -n 1 "$doc/copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+# The text of the last License paragraph of a copyright file, unfolded.
+license_text() {
+  awk '/^License: / { text = "" } /^ / { text = text substr($0, 2) "\n" } END { printf "%s", text }' "$1" |
+    sed 's/^\.$//'
+}
+expect "copyright holds the license text of LICENSE" \
+  cmp -s <(license_text "$doc/copyright") <(sed -n '/^Permission/,$p' "$source/LICENSE")
+expect "changelog's newest entry is version $version" \
+  bash -c 'gzip -dc "$1" | head -n 1 | grep -q "^folderbeacon ($2) "' _ "$doc/changelog.gz" "$version"
 
 # --- Remove -----------------------------------------------------------------
 
@@ -149,6 +214,7 @@ expect "package is no longer installed" bash -c '! dpkg-query -W folderbeacon > 
 expect "/usr/bin/folderbeacon is gone" test ! -e /usr/bin/folderbeacon
 expect "man page is gone" test ! -e "$man1"
 expect "bash completion is gone" test ! -e "$completionsdir/folderbeacon"
+expect "copyright and changelog are gone" test ! -e "$doc"
 
 if [ "$failures" -ne 0 ]; then
   echo "package_test: $failures check(s) failed" >&2
