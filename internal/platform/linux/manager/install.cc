@@ -8,6 +8,7 @@
 #include "internal/platform/common/status/status.h"
 #include "internal/platform/linux/manager/files.h"
 #include "internal/platform/linux/manager/manager.h"
+#include "internal/platform/linux/manager/tools.h"
 
 namespace folderbeacon::platform::linux_manager {
 
@@ -105,19 +106,10 @@ std::string desktopEntryContent(std::string_view launcherPath) {
 }
 
 Error Manager::registerDesktopFile() const {
-  std::vector<std::string> failures;
-  if (hasCommand("xdg-mime")) {
-    Result<std::string> r = run("xdg-mime", {"default", std::string(kDesktopFileID), std::string(kMimeType)});
-    if (r.ok()) return {};
-    failures.push_back("xdg-mime default failed: " + r.err.message());
-  }
-  if (hasCommand("gio")) {
-    Result<std::string> r = run("gio", {"mime", std::string(kMimeType), std::string(kDesktopFileID)});
-    if (r.ok()) return {};
-    failures.push_back("gio mime failed: " + r.err.message());
-  }
-  if (failures.empty()) return Error::New("no supported Linux registration command is available");
-  return base::JoinedError(failures);
+  Outcome r = tryInOrder(*this, registerTools());
+  if (r.succeeded) return {};
+  if (!r.anyFound) return Error::New("no supported Linux registration command is available");
+  return base::JoinedError(r.failures);
 }
 
 Error Manager::Install(const std::string& executablePath) const {

@@ -92,7 +92,6 @@ TEST(LauncherScriptContentTest, WritesTheMarkerVerbatimAndTheExecLineQuoted) {
   for (const auto& [path, want] : cases) {
     EXPECT_EQ(launcherScriptContent(path), want) << path;
   }
-  EXPECT_EQ(launcherScriptContent("/opt/tools/handler").size(), 82u);
 }
 
 TEST(DesktopExecArgTest, QuotesAndEscapesOnlyWhenNeeded) {

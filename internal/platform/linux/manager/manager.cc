@@ -4,6 +4,7 @@
 
 #include "internal/base/path.h"
 #include "internal/platform/linux/manager/exec.h"
+#include "internal/platform/linux/manager/tools.h"
 
 namespace folderbeacon::platform::linux_manager {
 
@@ -29,9 +30,9 @@ std::string Manager::launcherPath() const {
 Support Manager::supportStatus() const {
   // Every probe runs, in this order, before anything is decided; "gio" serves
   // both registration and opening, so it may be looked up twice.
-  const bool canRegister = hasCommand("xdg-mime") || hasCommand("gio");
-  const bool canOpen = hasCommand("xdg-open") || hasCommand("gio");
-  const bool canReveal = hasCommand("gdbus") || hasCommand("dbus-send");
+  const bool canRegister = anyFound(*this, registerTools());
+  const bool canOpen = anyFound(*this, openFolderTools(""));
+  const bool canReveal = anyFound(*this, revealTools(""));
 
   Support s;
   if (!canRegister) s.notes.push_back("Registration needs xdg-mime or gio.");

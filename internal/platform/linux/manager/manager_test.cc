@@ -18,23 +18,6 @@ const std::string kOpenerNote = "Opening folders needs xdg-open or gio open.";
 const std::string kRevealNote =
     "Precise file reveal is unavailable; FolderBeacon will fall back to opening the containing folder.";
 
-// A manager whose lookups find exactly `tools` and are recorded in `*calls`;
-// running anything fails the test.
-Manager fakeManager(std::set<std::string> tools, std::vector<std::string>* calls) {
-  Manager m;
-  m.homeDir = "/home/u";
-  m.lookPath = [tools, calls](const std::string& name) -> Result<std::string> {
-    calls->push_back(name);
-    if (tools.count(name) > 0) return {"/usr/bin/" + name, Error()};
-    return {"", Error::New("exec: \"" + name + "\": executable file not found in $PATH")};
-  };
-  m.run = [](const std::string& name, const std::vector<std::string>&) -> Result<std::string> {
-    ADD_FAILURE() << "unexpected run of " << name;
-    return {"", Error::New("unexpected")};
-  };
-  return m;
-}
-
 TEST(SupportStatusTest, ProbesEveryToolInOrderAndDecidesTheLevel) {
   struct Case {
     std::set<std::string> tools;
@@ -79,18 +62,20 @@ TEST(SupportStatusTest, ProbesEveryToolInOrderAndDecidesTheLevel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.tools));
-    std::vector<std::string> calls;
-    Manager m = fakeManager(c.tools, &calls);
+    FakeTools tools{c.tools, {}, /*strict=*/true};
+    Manager m = fakeManager("/home/u", &tools);
+    std::vector<std::string> wantCalls;
+    for (const std::string& name : c.wantCalls) wantCalls.push_back("look " + name);
     Support got = m.supportStatus();
-    EXPECT_EQ(calls, c.wantCalls);
+    EXPECT_EQ(tools.calls, wantCalls);
     EXPECT_EQ(got.level, c.wantLevel);
     EXPECT_EQ(got.reason, c.wantReason);
     EXPECT_EQ(got.notes, c.wantNotes);
 
     // Nothing is cached: a second probe looks everything up again.
-    calls.clear();
+    tools.calls.clear();
     m.supportStatus();
-    EXPECT_EQ(calls, c.wantCalls);
+    EXPECT_EQ(tools.calls, wantCalls);
   }
 }
 

@@ -9,74 +9,11 @@
 #include "internal/base/path.h"
 #include "internal/base/sys_error.h"
 #include "internal/platform/linux/manager/manager.h"
+#include "internal/platform/linux/manager/tools.h"
 
 namespace folderbeacon::platform::linux_manager {
 
 namespace {
-
-constexpr std::string_view kFileManagerName = "org.freedesktop.FileManager1";
-constexpr std::string_view kFileManagerPath = "/org/freedesktop/FileManager1";
-constexpr std::string_view kShowItems = "org.freedesktop.FileManager1.ShowItems";
-
-// One alternative: a tool, its arguments, and the prefix of its failure
-// message.
-struct Attempt {
-  std::string tool;
-  std::vector<std::string> args;
-  std::string_view failure;
-};
-
-// Runs the attempts whose tool is on PATH, in order, until one exits 0.
-// Each one that runs and fails appends its message to `failures`.
-bool runFirstSuccess(const Manager& m, const std::vector<Attempt>& attempts,
-                     std::vector<std::string>& failures) {
-  for (const Attempt& a : attempts) {
-    if (!m.hasCommand(a.tool)) continue;
-    Result<std::string> r = m.run(a.tool, a.args);
-    if (r.ok()) return true;
-    failures.push_back(std::string(a.failure) + r.err.message());
-  }
-  return false;
-}
-
-// gdbus parses the list as GVariant text; the URI holds neither a quote nor
-// a backslash, so it needs no escaping inside the single quotes.
-std::vector<std::string> gdbusShowItemsArgs(const std::string& uri) {
-  return {"call",
-          "--session",
-          "--dest",
-          std::string(kFileManagerName),
-          "--object-path",
-          std::string(kFileManagerPath),
-          "--method",
-          std::string(kShowItems),
-          "['" + uri + "']",
-          ""};
-}
-
-// dbus-send only waits for the reply, and so only reports a failed call
-// through its exit status, with --print-reply. Its "array:string:" splits
-// the value at every comma with no escape, so commas go in as %2C, which
-// names the same file.
-std::vector<std::string> dbusSendShowItemsArgs(const std::string& uri) {
-  std::string item;
-  item.reserve(uri.size());
-  for (char c : uri) {
-    if (c == ',') {
-      item += "%2C";
-    } else {
-      item += c;
-    }
-  }
-  return {"--session",
-          "--print-reply",
-          "--dest=" + std::string(kFileManagerName),
-          "--type=method_call",
-          std::string(kFileManagerPath),
-          std::string(kShowItems),
-          "array:string:" + item,
-          "string:"};
-}
 
 bool isUnreservedURIByte(unsigned char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
@@ -137,22 +74,16 @@ Result<std::string> fallbackDirectory(const std::string& path) {
 }
 
 Error Manager::OpenTarget(const std::string& path) const {
-  const std::string uri = targetToFileURI(path);
-  std::vector<std::string> failures;
-  if (runFirstSuccess(*this,
-                      {{"gdbus", gdbusShowItemsArgs(uri), "gdbus ShowItems failed: "},
-                       {"dbus-send", dbusSendShowItemsArgs(uri), "dbus-send ShowItems failed: "}},
-                      failures)) {
-    return {};
-  }
+  Outcome reveal = tryInOrder(*this, revealTools(targetToFileURI(path)));
+  if (reveal.succeeded) return {};
+  std::vector<std::string> failures = std::move(reveal.failures);
   const Result<std::string> dir = fallbackDirectory(path);
   if (!dir.ok()) {
     failures.push_back(dir.err.message());
-  } else if (runFirstSuccess(*this,
-                             {{"xdg-open", {dir.value}, "xdg-open fallback failed: "},
-                              {"gio", {"open", dir.value}, "gio open fallback failed: "}},
-                             failures)) {
-    return {};
+  } else {
+    Outcome open = tryInOrder(*this, openFolderTools(dir.value));
+    if (open.succeeded) return {};
+    failures.insert(failures.end(), open.failures.begin(), open.failures.end());
   }
   if (failures.empty()) return Error::New("no supported Linux file-manager commands are available");
   return base::JoinedError(failures);

@@ -12,6 +12,7 @@
 
 #include "internal/base/path.h"
 #include "internal/platform/linux/manager/manager.h"
+#include "internal/platform/linux/manager/test_support.h"
 
 namespace folderbeacon::platform::linux_manager {
 namespace {
@@ -50,37 +51,24 @@ TEST(TargetToFileURI, EncodesByteByByte) {
 class FallbackDirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/fb-fallback-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    char* cwd = getcwd(nullptr, 0);
-    ASSERT_NE(cwd, nullptr);
-    oldCwd_ = cwd;
-    free(cwd);
-    ASSERT_EQ(chdir(root_.c_str()), 0);
     for (const char* dir : {"home", "home/user", "home/user/Docs", "reldir", "http:x", "-h"}) {
-      ASSERT_EQ(mkdir(dir, 0700), 0) << dir;
+      ASSERT_EQ(mkdir((tmp_ / dir).c_str(), 0700), 0) << dir;
     }
     for (const char* file :
          {"home/user/Docs/a.txt", "home/user/Docs/invoice.desktop", "notes.txt", "reldir/a.txt"}) {
-      int fd = open(file, O_CREAT | O_WRONLY, 0600);
+      int fd = open((tmp_ / file).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
       ASSERT_GE(fd, 0) << file;
       close(fd);
     }
-    ASSERT_EQ(mkfifo("home/user/Docs/pipe", 0600), 0);
-    ASSERT_EQ(symlink("home/user/Docs", "link-to-dir"), 0);
-    ASSERT_EQ(symlink("home/user/Docs/a.txt", "link-to-file"), 0);
-    ASSERT_EQ(symlink("nowhere", "dangling"), 0);
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-    EXPECT_FALSE(ec) << ec.message();
+    ASSERT_EQ(mkfifo((tmp_ / "home/user/Docs/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("home/user/Docs", (tmp_ / "link-to-dir").c_str()), 0);
+    ASSERT_EQ(symlink("home/user/Docs/a.txt", (tmp_ / "link-to-file").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (tmp_ / "dangling").c_str()), 0);
   }
 
-  std::string root_;
-  std::string oldCwd_;
+  TempDir tmp_;
+  ScopedCwd cwd_{tmp_.path()};
+  const std::string& root_ = tmp_.path();
 };
 
 TEST_F(FallbackDirectoryTest, NearestExistingFolderAsAnAbsolutePath) {
@@ -128,7 +116,7 @@ TEST_F(FallbackDirectoryTest, NearestExistingFolderAsAnAbsolutePath) {
       {"http:x", "@/http:x"},
       {"-h", "@/-h"},
       {"-h/x", "@/-h"},
-      {"../x", "@/.."},
+      {"../\x01gone", "@/.."},
       {".", "@"},
       {"", "@"},
   };
@@ -144,40 +132,13 @@ TEST_F(FallbackDirectoryTest, NearestExistingFolderAsAnAbsolutePath) {
 }
 
 TEST_F(FallbackDirectoryTest, WorkingDirectoryThatCannotBeNamed) {
-  ASSERT_EQ(chdir("reldir"), 0);
+  ScopedCwd inside(root_ + "/reldir");
   ASSERT_EQ(unlink("a.txt"), 0);
   ASSERT_EQ(rmdir((root_ + "/reldir").c_str()), 0);
   Result<std::string> got = fallbackDirectory("notes.txt");
   EXPECT_EQ(got.err.message(), "getwd .: no such file or directory");
   EXPECT_EQ(fallbackDirectory("/\x01missing").value, "/");
 }
-
-// A Manager whose lookPath finds exactly `installed` and whose run records
-// each call as {name, args...}, prints some noise, and fails with the text
-// in `failing` for that name.
-struct FakeDesktop {
-  std::set<std::string> installed;
-  std::map<std::string, std::string> failing;
-  std::vector<std::vector<std::string>> calls;
-
-  Manager manager() {
-    Manager m;
-    m.homeDir = "/home/u";
-    m.lookPath = [this](const std::string& name) -> Result<std::string> {
-      if (installed.count(name)) return {"/usr/bin/" + name, {}};
-      return {"", Error::New("exec: \"" + name + "\": executable file not found in $PATH")};
-    };
-    m.run = [this](const std::string& name, const std::vector<std::string>& args) -> Result<std::string> {
-      std::vector<std::string> call{name};
-      call.insert(call.end(), args.begin(), args.end());
-      calls.push_back(call);
-      auto f = failing.find(name);
-      if (f != failing.end()) return {"Error: noise on stderr\n", Error::New(f->second)};
-      return {"()\n", {}};
-    };
-    return m;
-  }
-};
 
 std::vector<std::string> gdbus(const std::string& list) {
   return {"gdbus",
@@ -208,6 +169,9 @@ std::vector<std::string> dbusSend(const std::string& array) {
 std::vector<std::string> xdgOpen(const std::string& dir) { return {"xdg-open", dir}; }
 std::vector<std::string> gioOpen(const std::string& dir) { return {"gio", "open", dir}; }
 
+// A failed run that printed something, which must not matter.
+Result<std::string> fails(const std::string& err) { return {"Error: noise on stderr\n", Error::New(err)}; }
+
 const std::set<std::string> kAllFour = {"gdbus", "dbus-send", "xdg-open", "gio"};
 
 TEST(OpenTarget, TriesEachInstalledToolInOrderUntilOneSucceeds) {
@@ -217,7 +181,7 @@ TEST(OpenTarget, TriesEachInstalledToolInOrderUntilOneSucceeds) {
   struct Case {
     std::string name;
     std::set<std::string> installed;
-    std::map<std::string, std::string> failing;
+    std::map<std::string, Result<std::string>> failing;
     std::vector<std::vector<std::string>> calls;
     std::string err;  // "" for success
   };
@@ -225,27 +189,27 @@ TEST(OpenTarget, TriesEachInstalledToolInOrderUntilOneSucceeds) {
       {"gdbus succeeds alone", kAllFour, {}, {gdbus("['" + uri + "']")}, ""},
       {"dbus-send after gdbus",
        kAllFour,
-       {{"gdbus", "exit status 1"}},
+       {{"gdbus", fails("exit status 1")}},
        {gdbus("['" + uri + "']"), dbusSend("array:string:" + uri)},
        ""},
       {"folder after both reveals fail",
        kAllFour,
-       {{"gdbus", "exit status 1"}, {"dbus-send", "exit status 1"}},
+       {{"gdbus", fails("exit status 1")}, {"dbus-send", fails("exit status 1")}},
        {gdbus("['" + uri + "']"), dbusSend("array:string:" + uri), xdgOpen(parent)},
        ""},
       {"every tool fails",
        kAllFour,
-       {{"gdbus", "signal: killed"},
-        {"dbus-send", "exit status 1"},
-        {"xdg-open", "signal: segmentation fault (core dumped)"},
-        {"gio", "fork/exec /usr/bin/gio: permission denied"}},
+       {{"gdbus", fails("signal: killed")},
+        {"dbus-send", fails("exit status 1")},
+        {"xdg-open", fails("signal: segmentation fault (core dumped)")},
+        {"gio", fails("fork/exec /usr/bin/gio: permission denied")}},
        {gdbus("['" + uri + "']"), dbusSend("array:string:" + uri), xdgOpen(parent), gioOpen(parent)},
        "gdbus ShowItems failed: signal: killed; dbus-send ShowItems failed: exit status 1; "
        "xdg-open fallback failed: signal: segmentation fault (core dumped); "
        "gio open fallback failed: fork/exec /usr/bin/gio: permission denied"},
       {"only found tools run and report",
        {"gdbus", "xdg-open"},
-       {{"gdbus", "exit status 1"}, {"xdg-open", "exit status 3"}},
+       {{"gdbus", fails("exit status 1")}, {"xdg-open", fails("exit status 3")}},
        {gdbus("['" + uri + "']"), xdgOpen(parent)},
        "gdbus ShowItems failed: exit status 1; xdg-open fallback failed: exit status 3"},
       {"nothing installed", {}, {}, {}, "no supported Linux file-manager commands are available"},
@@ -253,20 +217,20 @@ TEST(OpenTarget, TriesEachInstalledToolInOrderUntilOneSucceeds) {
       {"gio alone", {"gio"}, {}, {gioOpen(parent)}, ""},
       {"gio after xdg-open",
        {"xdg-open", "gio"},
-       {{"xdg-open", "exit status 4"}},
+       {{"xdg-open", fails("exit status 4")}},
        {xdgOpen(parent), gioOpen(parent)},
        ""},
       {"reveal tools missing, opener fails",
        {"gio"},
-       {{"gio", "exit status 2"}},
+       {{"gio", fails("exit status 2")}},
        {gioOpen(parent)},
        "gio open fallback failed: exit status 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeDesktop fake{c.installed, c.failing, {}};
-    Error err = fake.manager().OpenTarget(missing);
-    EXPECT_EQ(fake.calls, c.calls);
+    FakeTools tools{c.installed, c.failing};
+    Error err = fakeManager("/home/u", &tools).OpenTarget(missing);
+    EXPECT_EQ(tools.commands, c.calls);
     EXPECT_EQ(err.ok(), c.err.empty());
     EXPECT_EQ(err.message(), c.err);
   }
@@ -274,8 +238,9 @@ TEST(OpenTarget, TriesEachInstalledToolInOrderUntilOneSucceeds) {
 
 TEST(OpenTarget, PassesPathAsURIAndFolder) {
   const std::string cwd = std::filesystem::current_path();
-  const std::map<std::string, std::string> allFail = {
-      {"gdbus", "exit status 1"}, {"dbus-send", "exit status 1"}, {"xdg-open", "exit status 1"}};
+  const std::map<std::string, Result<std::string>> allFail = {{"gdbus", fails("exit status 1")},
+                                                              {"dbus-send", fails("exit status 1")},
+                                                              {"xdg-open", fails("exit status 1")}};
   struct Case {
     std::string path;
     std::string gdbusList;
@@ -296,11 +261,11 @@ TEST(OpenTarget, PassesPathAsURIAndFolder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("path " + c.path);
-    FakeDesktop fake{{"gdbus", "dbus-send", "xdg-open"}, allFail, {}};
-    fake.manager().OpenTarget(c.path);
+    FakeTools tools{{"gdbus", "dbus-send", "xdg-open"}, allFail};
+    fakeManager("/home/u", &tools).OpenTarget(c.path);
     const std::vector<std::vector<std::string>> want = {gdbus(c.gdbusList), dbusSend(c.dbusSendArray),
                                                         xdgOpen(c.folder)};
-    EXPECT_EQ(fake.calls, want);
+    EXPECT_EQ(tools.commands, want);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "internal/base/text.h"
 #include "internal/platform/linux/manager/files.h"
 #include "internal/platform/linux/manager/manager.h"
+#include "internal/platform/linux/manager/tools.h"
 
 namespace folderbeacon::platform::linux_manager {
 
@@ -47,15 +48,13 @@ std::string parseGioMimeOutput(std::string_view output) {
 }
 
 Result<std::string> Manager::queryDefaultHandler() const {
-  if (hasCommand("xdg-mime")) {
-    Result<std::string> r = run("xdg-mime", {"query", "default", std::string(kMimeType)});
-    // An empty answer is final; only a failure lets gio answer instead.
-    if (r.ok()) return {std::string(base::TrimSpace(r.value)), {}};
-  }
-  if (!hasCommand("gio")) return {"", {}};
-  Result<std::string> r = run("gio", {"mime", std::string(kMimeType)});
-  if (!r.ok()) return {"", r.err};
-  return {parseGioMimeOutput(r.value), {}};
+  // An empty answer is final; only a failure lets the next tool answer.
+  const std::vector<Attempt> tools = defaultQueryTools();
+  Outcome r = tryInOrder(*this, tools);
+  if (r.succeeded == &tools.front()) return {std::string(base::TrimSpace(r.output)), {}};
+  if (r.succeeded) return {parseGioMimeOutput(r.output), {}};
+  if (!r.failures.empty()) return {"", base::JoinedError(r.failures)};
+  return {"", {}};
 }
 
 Result<status::Status> Manager::Status(const std::string& executablePath) const {

@@ -79,14 +79,21 @@ class ScopedCwd {
 };
 
 /// Desktop tools as a test wants them: lookups find exactly `found`; a run of
-/// "NAME ARGS..." gives the result stored under that key. Every lookup and run
-/// is recorded in `calls` as "look NAME" or "run NAME ARGS...".
+/// "NAME ARGS..." gives the result stored under that key, else the one stored
+/// under "NAME" alone. Every lookup and run is recorded in `calls` as
+/// "look NAME" or "run NAME ARGS...", and every run in `commands` as
+/// {NAME, ARGS...}, exact to the byte.
 struct FakeTools {
+  FakeTools(std::set<std::string> found = {}, std::map<std::string, Result<std::string>> results = {},
+            bool strict = false, std::vector<std::string> calls = {})
+      : found(std::move(found)), results(std::move(results)), strict(strict), calls(std::move(calls)) {}
+
   std::set<std::string> found;
   std::map<std::string, Result<std::string>> results;
   /// A run without a stored result fails the test when set, else succeeds.
-  bool strict = false;
+  bool strict;
   std::vector<std::string> calls;
+  std::vector<std::vector<std::string>> commands;
 
   /// The runs among `calls`, without the "run " in front.
   std::vector<std::string> runs() const {
@@ -111,7 +118,10 @@ inline Manager fakeManager(const std::string& home, FakeTools* tools) {
     std::string key = name;
     for (const std::string& a : args) key += " " + a;
     tools->calls.push_back("run " + key);
+    tools->commands.push_back({name});
+    tools->commands.back().insert(tools->commands.back().end(), args.begin(), args.end());
     auto it = tools->results.find(key);
+    if (it == tools->results.end()) it = tools->results.find(name);
     if (it != tools->results.end()) return it->second;
     if (tools->strict) {
       ADD_FAILURE() << "unexpected run: " << key;

@@ -1,0 +1,98 @@
+#include "internal/platform/linux/manager/tools.h"
+
+#include "internal/platform/linux/manager/manager.h"
+
+namespace folderbeacon::platform::linux_manager {
+
+namespace {
+
+constexpr std::string_view kFileManagerName = "org.freedesktop.FileManager1";
+constexpr std::string_view kFileManagerPath = "/org/freedesktop/FileManager1";
+constexpr std::string_view kShowItems = "org.freedesktop.FileManager1.ShowItems";
+
+// gdbus parses the list as GVariant text; the URI holds neither a quote nor
+// a backslash, so it needs no escaping inside the single quotes.
+std::vector<std::string> gdbusShowItemsArgs(const std::string& uri) {
+  return {"call",
+          "--session",
+          "--dest",
+          std::string(kFileManagerName),
+          "--object-path",
+          std::string(kFileManagerPath),
+          "--method",
+          std::string(kShowItems),
+          "['" + uri + "']",
+          ""};
+}
+
+// dbus-send only waits for the reply, and so only reports a failed call
+// through its exit status, with --print-reply. Its "array:string:" splits
+// the value at every comma with no escape, so commas go in as %2C, which
+// names the same file.
+std::vector<std::string> dbusSendShowItemsArgs(const std::string& uri) {
+  std::string item;
+  item.reserve(uri.size());
+  for (char c : uri) {
+    if (c == ',') {
+      item += "%2C";
+    } else {
+      item += c;
+    }
+  }
+  return {"--session",
+          "--print-reply",
+          "--dest=" + std::string(kFileManagerName),
+          "--type=method_call",
+          std::string(kFileManagerPath),
+          std::string(kShowItems),
+          "array:string:" + item,
+          "string:"};
+}
+
+}  // namespace
+
+std::vector<Attempt> revealTools(const std::string& uri) {
+  return {{"gdbus", gdbusShowItemsArgs(uri), "gdbus ShowItems failed: "},
+          {"dbus-send", dbusSendShowItemsArgs(uri), "dbus-send ShowItems failed: "}};
+}
+
+std::vector<Attempt> openFolderTools(const std::string& dir) {
+  return {{"xdg-open", {dir}, "xdg-open fallback failed: "},
+          {"gio", {"open", dir}, "gio open fallback failed: "}};
+}
+
+std::vector<Attempt> registerTools() {
+  const std::string id(kDesktopFileID), type(kMimeType);
+  return {{"xdg-mime", {"default", id, type}, "xdg-mime default failed: "},
+          {"gio", {"mime", type, id}, "gio mime failed: "}};
+}
+
+std::vector<Attempt> defaultQueryTools() {
+  const std::string type(kMimeType);
+  return {{"xdg-mime", {"query", "default", type}, std::nullopt}, {"gio", {"mime", type}, ""}};
+}
+
+Outcome tryInOrder(const Manager& m, const std::vector<Attempt>& attempts) {
+  Outcome out;
+  for (const Attempt& a : attempts) {
+    if (!m.hasCommand(a.tool)) continue;
+    out.anyFound = true;
+    Result<std::string> r = m.run(a.tool, a.args);
+    if (r.ok()) {
+      out.succeeded = &a;
+      out.output = std::move(r.value);
+      return out;
+    }
+    if (a.failure) out.failures.push_back(*a.failure + r.err.message());
+  }
+  return out;
+}
+
+bool anyFound(const Manager& m, const std::vector<Attempt>& attempts) {
+  for (const Attempt& a : attempts) {
+    if (m.hasCommand(a.tool)) return true;
+  }
+  return false;
+}
+
+}  // namespace folderbeacon::platform::linux_manager

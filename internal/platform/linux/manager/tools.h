@@ -1,0 +1,53 @@
+// Which desktop tools do each job, in the order they are tried, and the one
+// way of trying them: the first that is found and exits 0 wins; each one
+// that is found but fails leaves a message.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace folderbeacon::platform::linux_manager {
+
+class Manager;
+
+/// One way to do a job: a tool, its arguments, and the words in front of the
+/// run's error text when it fails (none: its failure leaves no message).
+struct Attempt {
+  std::string tool;
+  std::vector<std::string> args;
+  std::optional<std::string> failure;
+};
+
+/// Show the item whose file URI is `uri` selected: gdbus, then dbus-send.
+std::vector<Attempt> revealTools(const std::string& uri);
+/// Open the folder `dir`: xdg-open, then gio open.
+std::vector<Attempt> openFolderTools(const std::string& dir);
+/// Make folderbeacon.desktop the MIME default: xdg-mime, then gio mime.
+std::vector<Attempt> registerTools();
+/// Ask for the MIME default: xdg-mime (a failure leaves no message), then
+/// gio mime (its error text unchanged).
+std::vector<Attempt> defaultQueryTools();
+
+/// What trying a list of attempts came to.
+struct Outcome {
+  bool anyFound = false;
+  /// The attempt that exited 0, or none.
+  const Attempt* succeeded = nullptr;
+  /// What it printed.
+  std::string output;
+  /// One message per found attempt that failed and leaves one, in order.
+  std::vector<std::string> failures;
+};
+
+/// Runs the attempts whose tool `m` finds, in order, until one exits 0. The
+/// Outcome points into `attempts`.
+Outcome tryInOrder(const Manager& m, const std::vector<Attempt>& attempts);
+
+/// True when `m` finds the tool of one of `attempts`; looks them up in order
+/// and stops at the first found.
+bool anyFound(const Manager& m, const std::vector<Attempt>& attempts);
+
+}  // namespace folderbeacon::platform::linux_manager
