@@ -15,9 +15,11 @@ umask 022
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/desktop_lib.sh"
 fb_setup "${1:?usage: check_test.sh PATH_TO_FOLDERBEACON}"
-fbd_require_tools xdg-mime gio xdg-open gdbus dbus-send setpriv
+fbd_require_tools xdg-mime gio xdg-open gdbus dbus-send
+fbd_require_unprivileged
 fbd_desktop_env
-# The user nobody must reach the copies of the executable and the home.
+# As root, the user nobody must reach the copies of the executable and the
+# home.
 chmod 755 "$FB_ROOT"
 
 exe_a=$(fbd_copy_exe "copy a")
@@ -131,12 +133,12 @@ check "launcher is a directory" 0 "$exe_a" supported yes "" n/a \
 rmdir "$launcher"
 fbd_run "$exe_a" --install
 fbd_expect_status "--install again" 0
-chown -R nobody:nogroup "$HOME"
+fbd_hand_over "$HOME"
 chmod 311 "$launcher"
-fbd_run_as_nobody "$exe_a" --check
+fbd_run_unprivileged "$exe_a" --check
 expect_check "unreadable launcher" 0 supported yes "" n/a \
   "Could not read launcher target: open $launcher: permission denied" "$default_note"
-chown -R root:root "$HOME"
+fbd_take_back "$HOME"
 chmod 755 "$launcher"
 
 fb_log "incomplete installs"

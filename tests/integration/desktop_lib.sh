@@ -22,7 +22,13 @@
 #   fbd_use_home DIR             HOME=DIR, XDG_CONFIG_HOME and XDG_DATA_HOME in it
 #   fbd_run CMD ARG...           bounded run with the system PATH; FB_STATUS,
 #                                FB_STDOUT, FB_STDERR as fb_run
-#   fbd_run_as_nobody CMD ARG... the same as user nobody (root ignores modes)
+#   fbd_require_unprivileged     fbd_require_tools for fbd_run_unprivileged
+#   fbd_hand_over DIR            when root: DIR and below belong to nobody
+#   fbd_take_back DIR            when root: DIR and below belong to root again
+#   fbd_run_unprivileged CMD ARG...
+#                                fbd_run where file modes apply: as user nobody
+#                                when root (root ignores modes), else as the
+#                                caller, who is not root
 #   fbd_wait_for_lines FILE N    bounded wait until FILE has N lines or more
 #   fbd_launcher_text EXE        the launcher script Install writes for EXE
 #   fbd_snapshot DIR             every item below DIR with type, mode and
@@ -69,8 +75,28 @@ fbd_run() {
   FB_RUN_PATH=$FBD_SYSTEM_PATH fb_run "$@"
 }
 
-fbd_run_as_nobody() {
-  fbd_run setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"
+# Cases that need file modes to hold run as the caller when it is not root;
+# root ignores modes, so then they run as nobody, on files handed over to it.
+fbd_is_root() { [ "$(id -u)" -eq 0 ]; }
+
+fbd_require_unprivileged() {
+  if fbd_is_root; then fbd_require_tools setpriv; fi
+}
+
+fbd_hand_over() {
+  if fbd_is_root; then chown -R nobody:nogroup -- "$1" || fb_die "cannot hand $1 to nobody"; fi
+}
+
+fbd_take_back() {
+  if fbd_is_root; then chown -R root:root -- "$1" || fb_die "cannot take $1 back from nobody"; fi
+}
+
+fbd_run_unprivileged() {
+  if fbd_is_root; then
+    fbd_run setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"
+  else
+    fbd_run "$@"
+  fi
 }
 
 fbd_wait_for_lines() {

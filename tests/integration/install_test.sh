@@ -25,9 +25,11 @@ umask 022
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/desktop_lib.sh"
 fb_setup "${1:?usage: install_test.sh PATH_TO_FOLDERBEACON}"
-fbd_require_tools xdg-mime gio xdg-open desktop-file-validate gdbus dbus-send dbus-daemon setpriv
+fbd_require_tools xdg-mime gio xdg-open desktop-file-validate gdbus dbus-send dbus-daemon
+fbd_require_unprivileged
 fbd_desktop_env
-# The user nobody must reach the copies of the executable and its homes.
+# As root, the user nobody must reach the copies of the executable and its
+# homes.
 chmod 755 "$FB_ROOT"
 
 exe=$(fbd_copy_exe "my app's dir")
@@ -164,15 +166,17 @@ expect_reveal "launcher of a path with shell syntax" "$(launcher_of "$HOME")" "$
 [ -e "$pwned" ] && fb_fail "a launcher ran part of the executable path as a command"
 
 fb_log "failures keep the user's data"
-# Each case gets a fresh home, made by the function named after it.
+# run_failure NAME unprivileged|caller ERROR: each case gets a fresh home,
+# made by the function named after it; "unprivileged" cases need file modes
+# to hold (fbd_run_unprivileged).
 run_failure() {
   local name=$1 as=$2 want_err=$3 home=$FB_ROOT/fail/$1
   fbd_use_home "$home"
   "setup_$name" "$home"
-  [ "$as" = nobody ] && chown -R nobody:nogroup "$home"
+  [ "$as" = unprivileged ] && fbd_hand_over "$home"
   local before
   before=$(fbd_snapshot "$home")
-  if [ "$as" = nobody ]; then fbd_run_as_nobody "$exe" --install; else fbd_run "$exe" --install; fi
+  if [ "$as" = unprivileged ]; then fbd_run_unprivileged "$exe" --install; else fbd_run "$exe" --install; fi
   fbd_expect_status "--install, $name" 1
   fbd_expect_output "$FB_STDERR" "install failed: ${want_err//H/$home}"$'\n'
   fbd_expect_output "$FB_STDOUT" ""
@@ -181,18 +185,18 @@ run_failure() {
 
 setup_unwritable_local() { mkdir -p "$1/.local" && echo "notes" >"$1/.local/notes" && chmod 555 "$1/.local"; }
 verify_unwritable_local() { fb_expect_eq "home after the failure" "$(fbd_snapshot "$1")" "$2"; }
-run_failure unwritable_local nobody "mkdir H/.local/share: permission denied"
+run_failure unwritable_local unprivileged "mkdir H/.local/share: permission denied"
 
 setup_unwritable_launcher() {
   mkdir -p "$1/.local/bin" "$1/.local/share/applications" &&
     echo "my own launcher" >"$1/.local/bin/folderbeacon-handler" && chmod 444 "$1/.local/bin/folderbeacon-handler"
 }
 verify_unwritable_launcher() { fb_expect_eq "home after the failure" "$(fbd_snapshot "$1")" "$2"; }
-run_failure unwritable_launcher nobody "open H/.local/bin/folderbeacon-handler: permission denied"
+run_failure unwritable_launcher unprivileged "open H/.local/bin/folderbeacon-handler: permission denied"
 
 setup_file_for_share() { mkdir -p "$1/.local" && echo "precious" >"$1/.local/share"; }
 verify_file_for_share() { fb_expect_eq "home after the failure" "$(fbd_snapshot "$1")" "$2"; }
-run_failure file_for_share root "mkdir H/.local/share: not a directory"
+run_failure file_for_share caller "mkdir H/.local/share: not a directory"
 
 setup_file_for_bin() { mkdir -p "$1/.local" && echo "precious" >"$1/.local/bin"; }
 verify_file_for_bin() {
@@ -200,7 +204,7 @@ verify_file_for_bin() {
   fb_expect_eq "home after the failure" "$(fbd_snapshot "$1")" \
     "$(printf '%s\n' "$2" "d 755 ./.local/share" "d 755 ./.local/share/applications" | LC_ALL=C sort)"
 }
-run_failure file_for_bin root "mkdir H/.local/bin: not a directory"
+run_failure file_for_bin caller "mkdir H/.local/bin: not a directory"
 
 setup_dir_at_launcher() {
   mkdir -p "$1/.local/bin/folderbeacon-handler" "$1/.local/share/applications" &&
@@ -208,7 +212,7 @@ setup_dir_at_launcher() {
     echo "old entry" >"$1/.local/share/applications/folderbeacon.desktop"
 }
 verify_dir_at_launcher() { fb_expect_eq "home after the failure" "$(fbd_snapshot "$1")" "$2"; }
-run_failure dir_at_launcher root "open H/.local/bin/folderbeacon-handler: is a directory"
+run_failure dir_at_launcher caller "open H/.local/bin/folderbeacon-handler: is a directory"
 
 fb_log "an existing launcher keeps its mode"
 fbd_use_home "$FB_ROOT/fail/mode"
@@ -222,9 +226,9 @@ fb_log "uninstall failures"
 fbd_use_home "$FB_ROOT/fail/uninstall"
 fbd_run "$exe" --install
 fbd_expect_status "--install" 0
-chown -R nobody:nogroup "$HOME"
+fbd_hand_over "$HOME"
 chmod 555 "$HOME/.local/share/applications"
-fbd_run_as_nobody "$exe" --uninstall
+fbd_run_unprivileged "$exe" --uninstall
 fbd_expect_status "--uninstall, unwritable applications directory" 1
 fbd_expect_output "$FB_STDERR" \
   "uninstall failed: remove $(entry_of "$HOME"): permission denied"$'\n'

@@ -23,7 +23,7 @@
 # Processes. Only processes started here are ended, by the pid recorded when
 # they started (checked against the start time that /proc gave then, so a
 # reused pid is left alone). The EXIT trap ends them all and removes FB_ROOT
-# (kept when FB_KEEP=1). Every wait is bounded (FB_WAIT seconds, default 10;
+# (kept when FB_KEEP=1), read-only folders in it too. Every wait is bounded (FB_WAIT seconds, default 10;
 # fb_run uses FB_RUN_TIMEOUT, default 30).
 #
 # Functions:
@@ -105,7 +105,13 @@ fb_cleanup() {
   if [ "${FB_KEEP:-0}" = 1 ]; then
     fb_log "kept $FB_ROOT"
   elif [ -n "${FB_ROOT:-}" ] && [ -d "$FB_ROOT" ]; then
-    rm -rf -- "$FB_ROOT"
+    # A test may leave folders it made read-only; rm cannot empty those
+    # unless we are root. find runs chmod on a folder before it descends.
+    find "$FB_ROOT" -type d ! -perm -u=rwx -exec chmod u+rwx -- {} \; 2>/dev/null
+    if ! rm -rf -- "$FB_ROOT"; then
+      fb_log "could not remove $FB_ROOT"
+      [ "$status" -ne 0 ] || status=1
+    fi
   fi
   exit "$status"
 }
