@@ -342,25 +342,33 @@ timeout 20 xdg-mime default recorder.desktop inode/directory >>"$log" 2>&1 ||
   fb_fail "xdg-mime default recorder.desktop inode/directory"
 dir="$docs/Reports without a file manager"
 make_folder "$dir"
-timeout 60 gio open "folderbeacon://$(fb_percent_encode "$dir/$name")" >>"$log" 2>&1
-status=$?
-recorder_ran() { [ -s "$recorded" ]; }
-if [ "$status" != 0 ]; then
-  fb_fail "fallback: gio open ended with status $status"
+# gio open starts the launcher, which becomes folderbeacon, with gio's
+# standard output; folderbeacon in turn reads the output of each tool it runs
+# (and of whatever those start) to its end. So the pipe below ends only when
+# the handler and everything it started are done, and then the recorded
+# openings are all there are.
+timeout 60 gio open "folderbeacon://$(fb_percent_encode "$dir/$name")" 2>&1 | timeout 60 cat >>"$log"
+statuses=("${PIPESTATUS[@]}")
+if [ "${statuses[0]}" != 0 ]; then
+  fb_fail "fallback: gio open ended with status ${statuses[0]}"
   diagnose
-elif ! wait_until 30 recorder_ran; then
+elif [ "${statuses[1]}" != 0 ]; then
+  fb_fail "fallback: the handler was still running after 60 s"
+  diagnose
+elif [ ! -s "$recorded" ]; then
   fb_fail "fallback: the folder was not opened through xdg-open"
   diagnose
 else
-  sleep 0.5  # a second, unwanted opening would show up here
   got=$(cat "$recorded")
   by=$(cat "$recorded.by")
-  if [ "$got" != "$dir" ] && [ "$got" != "file://$(fb_percent_encode "$dir")" ]; then
+  if [ "$(wc -l <"$recorded")" != 1 ]; then
+    fb_fail "fallback: the folder was opened more than once: $(printf '%q' "$got")"
+  elif [ "$got" != "$dir" ] && [ "$got" != "file://$(fb_percent_encode "$dir")" ]; then
     fb_fail "fallback: the inode/directory handler got $(printf '%q' "$got"), want $(printf '%q' "$dir")"
   elif [ "${by##*/}" = recorder.desktop ]; then
     fb_fail "fallback: the folder was opened through gio open, not xdg-open"
   else
-    fb_log "ok fallback: without FileManager1 the containing folder was opened through xdg-open"
+    fb_log "ok fallback: without FileManager1 the containing folder was opened once, through xdg-open"
   fi
 fi
 
