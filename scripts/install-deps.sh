@@ -21,6 +21,20 @@ case $what in
 esac
 
 if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi
-$as_root apt-get update -qq
+# Another apt may be at work: wait up to ten minutes for dpkg's lock.
+apt_get() { $as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"; }
+
+# apt-get update takes the lock of the package lists, which it does not wait
+# for: try again while someone else holds it, for up to ten minutes.
+tries=0
+until out=$(apt_get update -qq 2>&1); do
+  tries=$((tries + 1))
+  case $out in
+    *"Could not get lock"* | *"Unable to lock"*) [ "$tries" -lt 60 ] || { echo "$out" >&2; exit 1; } ;;
+    *) echo "$out" >&2; exit 1 ;;
+  esac
+  sleep 10
+done
+[ -z "$out" ] || echo "$out" >&2
 # shellcheck disable=SC2086
-$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $packages > /dev/null
+apt_get install -y -qq $packages > /dev/null
