@@ -149,7 +149,7 @@ if command -v apt-get > /dev/null; then
   fi
   we_installed=1
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends "$deb" > "$work/install.log" 2>&1 ||
+    apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "$deb" > "$work/install.log" 2>&1 ||
     { cat "$work/install.log" >&2; exit 1; }
 else
   we_installed=1
@@ -201,7 +201,7 @@ expect "changelog's newest entry is version $version" \
 # --- Remove -----------------------------------------------------------------
 
 if command -v apt-get > /dev/null; then
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq folderbeacon > "$work/remove.log" 2>&1 ||
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 remove -y -qq folderbeacon > "$work/remove.log" 2>&1 ||
     { cat "$work/remove.log" >&2; exit 1; }
 else
   "${as_root[@]}" dpkg -r folderbeacon > "$work/remove.log" 2>&1 || { cat "$work/remove.log" >&2; exit 1; }
