@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages FolderBeacon needs: "build" for building and
-# running it, "test" for building and running every test as well.
+# running it, "test" for building and running every test as well (it takes
+# in "filemanagers", the file managers that the end-to-end tests reveal in).
 # Works as root, or through sudo for another user.
 set -eu
 what=${1:-build}
@@ -11,13 +12,16 @@ desktop="xdg-utils libglib2.0-bin dbus-bin"
 test="googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   clang-tidy clang-format cppcheck
   dbus-daemon python3 python3-gi desktop-file-utils util-linux bsdutils
-  xvfb thunar xdotool x11-apps imagemagick
+  xvfb xdotool xclip x11-apps imagemagick
   hyperfine time groff-base man-db bash-completion dpkg-dev lintian"
+# Every file manager with an org.freedesktop.FileManager1 D-Bus service.
+filemanagers="thunar nautilus nemo caja dolphin"
 
 case $what in
   build) packages="$build $desktop" ;;
-  test) packages="$build $desktop $test" ;;
-  *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+  test) packages="$build $desktop $test $filemanagers" ;;
+  filemanagers) packages="$filemanagers" ;;
+  *) echo "usage: $0 [build|test|filemanagers]" >&2; exit 2 ;;
 esac
 
 if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi

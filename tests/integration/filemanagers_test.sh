@@ -223,10 +223,9 @@ selected() {
 # it started and what as_user started.
 marked_pids() {
   local env pid
-  for env in /proc/[0-9]*/environ; do
+  for env in $(grep -lzxF "FOLDERBEACON_TEST_MARK=$marker" /proc/[0-9]*/environ 2>/dev/null); do
     pid=${env#/proc/}
-    pid=${pid%/environ}
-    grep -qzxF "FOLDERBEACON_TEST_MARK=$marker" "$env" 2>/dev/null && printf '%s\n' "$pid"
+    printf '%s\n' "${pid%/environ}"
   done
 }
 
@@ -265,12 +264,14 @@ start_bus() {
   </policy>
 </busconfig>
 EOF
-  timeout 10 "${user_cmd[@]}" env "FOLDERBEACON_TEST_MARK=$marker" dbus-daemon --config-file="$round/bus.conf" \
-    --fork --nopidfile --print-address=3 --print-pid=4 3>"$round/bus.address" 4>"$round/bus.pid" \
-    >>"$round/bus.log" 2>&1 || fb_die "dbus-daemon did not start"
-  bus_pid=$(head -n 1 "$round/bus.pid")
-  [[ $bus_pid =~ ^[0-9]+$ ]] || fb_die "dbus-daemon printed no pid"
+  # Not forked, so that the manager's messages land in bus.log too.
+  as_user dbus-daemon --config-file="$round/bus.conf" --nofork --nopidfile --print-address=3 \
+    3>"$round/bus.address" >>"$round/bus.log" 2>&1 &
+  bus_pid=$!
   fb_track_pid "$bus_pid"
+  bus_listens() { [ -s "$round/bus.address" ] || ! fb_pid_alive "$bus_pid"; }
+  wait_until 10 bus_listens
+  fb_pid_alive "$bus_pid" && [ -s "$round/bus.address" ] || { cat "$round/bus.log" >&2; fb_die "dbus-daemon did not start"; }
   DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$round/bus.address")
   export DBUS_SESSION_BUS_ADDRESS
 }
