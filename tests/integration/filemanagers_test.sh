@@ -143,7 +143,8 @@ fb_track_pid "$xvfb_pid"
 display_written() { [[ $(cat "$FB_ROOT/display" 2>/dev/null) =~ ^[0-9]+$ ]] || ! fb_pid_alive "$xvfb_pid"; }
 wait_until 20 display_written
 fb_pid_alive "$xvfb_pid" || { cat "$FB_LOG/xvfb.log" >&2; fb_die "Xvfb did not start"; }
-export DISPLAY=":$(cat "$FB_ROOT/display")"
+DISPLAY=":$(cat "$FB_ROOT/display")"
+export DISPLAY
 
 # find_window REGEX: prints the id of the newest visible window whose title
 # matches.
@@ -185,7 +186,7 @@ diagnose() {
     echo "  bus and $current (last lines):"
     tail -n 15 "$round/bus.log" 2>/dev/null | sed 's/^/    /'
   } >&2
-  shot=$failure_dir/$current-$1.png
+  shot=$failure_dir/$current-${1// /-}.png
   if save_screenshot "" "$shot"; then fb_log "screenshot of the failure: $shot"; fi
 }
 
@@ -223,22 +224,24 @@ selected() {
 # it started and what as_user started.
 marked_pids() {
   local env pid
-  for env in $(grep -lzxF "FOLDERBEACON_TEST_MARK=$marker" /proc/[0-9]*/environ 2>/dev/null); do
+  while IFS= read -r env; do
     pid=${env#/proc/}
     printf '%s\n' "${pid%/environ}"
-  done
+  done < <(grep -lzxF "FOLDERBEACON_TEST_MARK=$marker" /proc/[0-9]*/environ 2>/dev/null)
 }
 
 # end_marked: ends every process of the current manager's round, the bus last.
 end_marked() {
-  local pid
+  local pid names=()
   for pid in $(marked_pids); do
     [ "$pid" = "$bus_pid" ] && continue
-    # Gone already, or ended with an earlier one.
-    fb_start_time "$pid" >/dev/null || continue
-    fb_track_pid "$pid"
+    # Recorded as fb_track_pid does, unless it has ended meanwhile.
+    FB_PID_START[$pid]=$(fb_start_time "$pid") || continue
+    FB_PIDS+=("$pid")
+    names+=("$(cat "/proc/$pid/comm" 2>/dev/null)($pid)")
     fb_end_pid "$pid"
   done
+  fb_log "ended what the bus started for $current: ${names[*]:-nothing}"
   fb_end_pid "$bus_pid"
 }
 
@@ -265,13 +268,16 @@ start_bus() {
 </busconfig>
 EOF
   # Not forked, so that the manager's messages land in bus.log too.
-  as_user dbus-daemon --config-file="$round/bus.conf" --nofork --nopidfile --print-address=3 \
+  "${user_cmd[@]}" env "FOLDERBEACON_TEST_MARK=$marker" dbus-daemon --config-file="$round/bus.conf" --nofork --nopidfile --print-address=3 \
     3>"$round/bus.address" >>"$round/bus.log" 2>&1 &
   bus_pid=$!
   fb_track_pid "$bus_pid"
   bus_listens() { [ -s "$round/bus.address" ] || ! fb_pid_alive "$bus_pid"; }
   wait_until 10 bus_listens
-  fb_pid_alive "$bus_pid" && [ -s "$round/bus.address" ] || { cat "$round/bus.log" >&2; fb_die "dbus-daemon did not start"; }
+  if ! fb_pid_alive "$bus_pid" || [ ! -s "$round/bus.address" ]; then
+    cat "$round/bus.log" >&2
+    fb_die "dbus-daemon did not start"
+  fi
   DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$round/bus.address")
   export DBUS_SESSION_BUS_ADDRESS
 }
@@ -331,14 +337,6 @@ reveal() {
   fi
 }
 
-# close WINDOW: closes a revealed window, so that the next reveal shows a
-# window of its own.
-close() {
-  [ -n "$1" ] || return 0
-  timeout 5 xdotool windowfocus --sync "$1" >>"$log" 2>&1
-  timeout 5 xdotool key --clearmodifiers ctrl+w >>"$log" 2>&1
-}
-
 app=$(fbd_copy_exe "Folder Beacon")
 timings=()
 for current in "${managers[@]}"; do
@@ -377,14 +375,13 @@ for current in "${managers[@]}"; do
       fi
     fi
   fi
-  close "$wid"
 
   make_folder "$docs/Projects/Plans 2027"
+  file_manager_running || fb_fail "$current: org.freedesktop.FileManager1 has no owner after the first link"
   if reveal "a folder" "$docs/Projects/Plans 2027" "$docs/Projects" "$docs/Projects/Plans 2027"; then
     warm=$took
     fb_log "ok $current: it shows \"Projects\" with \"Plans 2027\" selected ($warm s)"
   fi
-  close "$wid"
 
   make_folder "$docs/Archive"
   if reveal "a missing file" "$docs/Archive/Q3 report, gone.txt" "$docs/Archive" ""; then
