@@ -232,17 +232,20 @@ marked_pids() {
 
 # end_marked: ends every process of the current manager's round, the bus last.
 end_marked() {
-  local pid names=()
+  local pid start names=()
   for pid in $(marked_pids); do
     [ "$pid" = "$bus_pid" ] && continue
     # Recorded as fb_track_pid does, unless it has ended meanwhile.
-    FB_PID_START[$pid]=$(fb_start_time "$pid") || continue
+    start=$(fb_start_time "$pid") || continue
+    FB_PID_START[$pid]=$start
     FB_PIDS+=("$pid")
     names+=("$(cat "/proc/$pid/comm" 2>/dev/null)($pid)")
     fb_end_pid "$pid"
   done
   fb_log "ended what the bus started for $current: ${names[*]:-nothing}"
   fb_end_pid "$bus_pid"
+  pid=$(marked_pids)
+  [ -z "$pid" ] || fb_fail "$current: still running after the end of its round: $(echo "$pid" | tr '\n' ' ')"
 }
 
 # start_bus: a private session bus whose only service is the current
@@ -366,8 +369,8 @@ for current in "${managers[@]}"; do
   if reveal "a file" "$docs/Quarterly reports/$name" "$docs/Quarterly reports" "$docs/Quarterly reports/$name"; then
     cold=$took
     fb_log "ok $current: the bus started it, it shows \"Quarterly reports\" with \"$name\" selected ($cold s)"
+    # The selection has been copied, so it is painted too.
     if [ -n "$shots" ]; then
-      sleep 0.5 # let the focused selection repaint
       if save_screenshot "$wid" "$shots/filemanager-$current.png" 480; then
         fb_log "screenshot $shots/filemanager-$current.png"
       else
