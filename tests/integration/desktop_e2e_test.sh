@@ -1,41 +1,30 @@
 #!/usr/bin/env bash
-# A followed link on a real desktop, end to end, with nothing faked on the
-# road: an X server (Xvfb), a private session bus, Thunar as the file
-# manager that owns org.freedesktop.FileManager1, and the real openers that
-# applications use (gio open as GLib apps and Firefox do, xdg-open as
-# Chromium and Electron apps do). The built executable is installed as the
-# handler in a throwaway HOME; a link to a file whose name holds a blank, a
-# comma and a non-ASCII letter must end in a Thunar window on the file's
-# folder with that file selected. Then the fallback road: without a
+# A followed link on a real desktop, end to end, through the real openers
+# that applications use (gio open as GLib apps and Firefox do, xdg-open as
+# Chromium and Electron apps do), on an X server (Xvfb) and a private session
+# bus. The built executable is installed as the handler in a throwaway HOME;
+# a link to a file whose name holds a blank, a comma and a non-ASCII letter
+# must end in a ShowItems call for exactly that file, received by the
+# recording stand-in for the file manager (filemanagers_test.sh proves that
+# the real file managers then show it selected). Then the fallback road: without a
 # FileManager1 service the containing folder is opened through xdg-open and
 # the desktop's inode/directory handler (here a recording stand-in). Last,
 # --uninstall.
 #
 #   bash tests/integration/desktop_e2e_test.sh build/folderbeacon
 #
-# FOLDERBEACON_SCREENSHOT=FILE.png keeps a picture of the revealed file
-# (default: inside the test's throwaway root, removed at the end).
 # Exit status: 0 passed, 1 failed, 2 broken set-up, 77 skipped (a desktop
 # tool is missing and CI is not set).
 # shellcheck disable=SC2317  # the predicates below run through wait_until
 set -u
 exec </dev/null
-screenshot=${FOLDERBEACON_SCREENSHOT:-}
-[ -n "$screenshot" ] && screenshot=$(realpath -m -- "$screenshot")
 
 # shellcheck source=tests/integration/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 # shellcheck source=tests/integration/desktop_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/desktop_lib.sh"
 fb_setup "${1:?usage: desktop_e2e_test.sh PATH_TO_FOLDERBEACON}"
-fbd_require_tools Xvfb thunar xdotool dbus-daemon gdbus dbus-send gio xdg-open xdg-mime timeout
-# ImageMagick's import, or xwd and convert (Debian names them *-im6.q16
-# until the alternatives are set up).
-import_cmd=$(command -v import || command -v import-im6.q16)
-convert_cmd=$(command -v convert || command -v convert-im6.q16)
-if [ -z "$import_cmd" ] && ! { command -v xwd >/dev/null && [ -n "$convert_cmd" ]; }; then
-  fbd_require_tools import
-fi
+fbd_require_tools Xvfb dbus-daemon gdbus dbus-send gio xdg-open xdg-mime timeout python3
 started=$SECONDS
 log=$FB_LOG/desktop.log
 : >"$log"
@@ -49,18 +38,13 @@ unset KDE_SESSION_VERSION MATE_DESKTOP_SESSION_ID
 export BROWSER=false
 mkdir -p "$XDG_DATA_HOME/applications"
 
-# What the desktop looked like when something went wrong.
+# What the desktop did when something went wrong.
 diagnose() {
-  local w
   {
-    echo "  windows:"
-    for w in $(timeout 5 xdotool search --name . 2>/dev/null); do
-      echo "    $w $(timeout 5 xdotool getwindowname "$w" 2>/dev/null)"
-    done
     echo "  desktop tools (last lines):"
     tail -n 15 "$log" | sed 's/^/    /'
-    echo "  Thunar (last lines):"
-    tail -n 5 "$FB_LOG/thunar.log" 2>/dev/null | sed 's/^/    /'
+    echo "  asked of the file manager (last lines):"
+    tail -n 5 "$FB_FM_RECORD" 2>/dev/null | sed 's/^/    /'
   } >&2
 }
 die() { diagnose; fb_die "$*"; }
@@ -77,9 +61,6 @@ wait_until() {
   "$@"
 }
 
-# regex TEXT: TEXT as an extended regular expression that matches it literally.
-# shellcheck disable=SC2016  # sed's "$" is meant literally
-regex() { printf '%s' "$1" | sed 's/[][\.*^$(){}?+|/]/\\&/g'; }
 
 # X server on a free display: Xvfb chooses it and writes its number to fd 3.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
@@ -93,7 +74,8 @@ display=$(cat "$FB_ROOT/display")
 export DISPLAY=":$display"
 
 # Private session bus without service directories: nothing is started
-# behind the test's back, and FileManager1 has an owner only while Thunar runs.
+# behind the test's back, and FileManager1 has an owner only while the
+# stand-in runs.
 fb_start_bus
 
 file_manager_on_bus() {
@@ -102,11 +84,8 @@ file_manager_on_bus() {
 }
 file_manager_off_bus() { ! file_manager_on_bus; }
 
-thunar --daemon >"$FB_LOG/thunar.log" 2>&1 &
-thunar_pid=$!
-fb_track_pid "$thunar_pid"
-wait_until 30 file_manager_on_bus || die "Thunar did not take the name org.freedesktop.FileManager1"
-fb_log "desktop up: Xvfb on $DISPLAY, Thunar owns org.freedesktop.FileManager1 ($((SECONDS - started)) s)"
+fb_start_file_manager
+fb_log "desktop up: Xvfb on $DISPLAY, the stand-in owns org.freedesktop.FileManager1 ($((SECONDS - started)) s)"
 
 # use_home DIR: HOME and its XDG folders for what follows.
 use_home() {
@@ -176,54 +155,17 @@ app="$app_dir/folderbeacon"
 use_home "$HOME"
 install
 
-# find_window REGEX: prints the id of the newest window whose title matches.
-find_window() {
-  local ids
-  ids=$(timeout 5 xdotool search --name "$1" 2>/dev/null) && [ -n "$ids" ] || return 1
-  printf '%s\n' "$ids" | tail -n 1
+# shown_paths: the paths of every item the file manager was asked to show
+# so far, one a line, as bytes.
+shown_paths() {
+  python3 -c '
+import json, sys, urllib.parse
+for line in open(sys.argv[1], encoding="ascii"):
+    for uri in json.loads(line)["uris"]:
+        sys.stdout.buffer.write(urllib.parse.unquote_to_bytes(uri.removeprefix("file://")) + b"\n")
+' "$FB_FM_RECORD"
 }
-window_shown() { find_window "$1" >/dev/null; }
-no_window_shown() { ! find_window "$1" >/dev/null; }
-
-# selected WINDOW NAME: asks Thunar to rename what is selected in WINDOW
-# (F2); the rename dialog's title names the selected file, which proves the
-# selection. The dialog is then cancelled. Leaves the dialog's title in
-# rename_title.
-selected() {
-  local wid=$1 try d
-  rename_title=""
-  for ((try = 0; try < 5; try++)); do
-    timeout 5 xdotool windowfocus --sync "$wid" >>"$log" 2>&1
-    timeout 5 xdotool key F2 >>"$log" 2>&1
-    wait_until 3 window_shown '^Rename ' || continue  # nothing selected yet
-    for d in $(timeout 5 xdotool search --name '^Rename ' 2>/dev/null); do
-      rename_title=$(timeout 5 xdotool getwindowname "$d" 2>/dev/null)
-      timeout 5 xdotool windowfocus --sync "$d" >>"$log" 2>&1
-      timeout 5 xdotool key Escape >>"$log" 2>&1
-    done
-    wait_until 5 no_window_shown '^Rename ' || fb_log "a rename dialog stayed open"
-    timeout 5 xdotool windowfocus --sync "$wid" >>"$log" 2>&1
-    [ "$rename_title" = "Rename \"$2\"" ]
-    return
-  done
-  return 1
-}
-
-# save_screenshot WINDOW FILE: the part of the screen that WINDOW covers, as PNG.
-save_screenshot() {
-  local key value x=0 y=0 width=0 height=0 crop
-  while IFS='=' read -r key value; do
-    case $key in X) x=$value ;; Y) y=$value ;; WIDTH) width=$value ;; HEIGHT) height=$value ;; esac
-  done < <(timeout 5 xdotool getwindowgeometry --shell "$1")
-  crop=${width}x${height}+${x}+${y}
-  mkdir -p "$(dirname "$2")" || return 1
-  if [ -n "$import_cmd" ]; then
-    timeout 30 "$import_cmd" -window root -crop "$crop" +repage -strip "png:$2" >>"$log" 2>&1
-  else
-    timeout 30 xwd -root -silent >"$FB_ROOT/screen.xwd" 2>>"$log" &&
-      timeout 30 "$convert_cmd" "xwd:$FB_ROOT/screen.xwd" -crop "$crop" +repage -strip "png:$2" >>"$log" 2>&1
-  fi
-}
+shown() { [ "$(shown_paths | tail -n 1)" = "$1" ]; }
 
 # xdg_open_runs_quoted_exec: whether xdg-open, with no desktop named, starts
 # a desktop entry whose Exec program stands in double quotes (the generic
@@ -258,12 +200,12 @@ make_folder() {
 # reveal ROAD FOLDER LINK_FORM SCREENSHOT OPENER...: opens the link to
 # FOLDER/$name, written as LINK_FORM (once: folderbeacon:///PATH with each
 # byte escaped once; twice: with each escape's "%" written %25), with
-# OPENER; Thunar must then show FOLDER with the file selected. SCREENSHOT,
-# when not empty, receives a picture of that window.
+# OPENER; the file manager must then be asked to show exactly that file,
+# once.
 reveal() {
-  local road=$1 folder=$2 form=$3 shot=$4
-  shift 4
-  local dir=$docs/$folder link status title wid
+  local road=$1 folder=$2 form=$3
+  shift 3
+  local dir=$docs/$folder link status
   make_folder "$dir"
   if [ "$form" = once ]; then
     link=folderbeacon://$(fb_percent_encode "$dir/$name")
@@ -271,6 +213,7 @@ reveal() {
     link=$(fb_link_url "$dir/$name")
   fi
   echo "$road: $link" >>"$log"
+  : >"$FB_FM_RECORD"
   timeout 60 "$@" "$link" >>"$log" 2>&1
   status=$?
   if [ "$status" != 0 ]; then
@@ -284,31 +227,22 @@ reveal() {
     diagnose
     return
   fi
-  title="^$(regex "$folder")( |\$)"
-  if ! wait_until 20 window_shown "$title"; then
-    fb_fail "$road: no Thunar window on \"$folder\" appeared"
+  if ! wait_until 20 shown "$dir/$name"; then
+    fb_fail "$road: the file manager was not asked to show \"$folder/$name\""
     diagnose
     return
   fi
-  wid=$(find_window "$title")
-  if ! selected "$wid" "$name"; then
-    fb_fail "$road: Thunar shows \"$folder\" but \"$name\" is not selected (rename dialog: ${rename_title:-none})"
+  if [ "$(wc -l <"$FB_FM_RECORD")" != 1 ]; then
+    fb_fail "$road: the file manager was asked more than once"
     diagnose
     return
   fi
-  fb_log "ok $road: Thunar shows \"$folder\" with \"$name\" selected"
-  [ -n "$shot" ] || return
-  sleep 0.5  # let the focused selection repaint
-  if save_screenshot "$wid" "$shot" && [ -s "$shot" ]; then
-    fb_log "screenshot $shot ($(stat -c %s "$shot") bytes)"
-  else
-    fb_fail "$road: no screenshot saved to $shot"
-  fi
+  fb_log "ok $road: the file manager was asked to show \"$folder/$name\""
 }
 
-reveal "gio open" "Quarterly reports" once "${screenshot:-$FB_ROOT/screenshot-reveal.png}" gio open
-reveal "xdg-open, no desktop named" "Reports by xdg-open" twice "" xdg-open
-reveal "xdg-open, XDG_CURRENT_DESKTOP=XFCE" "Reports in Xfce" twice "" env XDG_CURRENT_DESKTOP=XFCE xdg-open
+reveal "gio open" "Quarterly reports" once gio open
+reveal "xdg-open, no desktop named" "Reports by xdg-open" twice xdg-open
+reveal "xdg-open, XDG_CURRENT_DESKTOP=XFCE" "Reports in Xfce" twice env XDG_CURRENT_DESKTOP=XFCE xdg-open
 check_installed
 
 # A home whose path holds a blank: the desktop entry's Exec line then quotes
@@ -316,9 +250,9 @@ check_installed
 first_home=$HOME
 use_home "$FB_ROOT/second home"
 install
-reveal "gio open, home with a blank" "Reports by gio" twice "" gio open
-reveal "xdg-open, no desktop named, home with a blank" "Reports by xdg-open" once "" xdg-open
-reveal "xdg-open, XDG_CURRENT_DESKTOP=XFCE, home with a blank" "Reports in Xfce" once "" \
+reveal "gio open, home with a blank" "Reports by gio" twice gio open
+reveal "xdg-open, no desktop named, home with a blank" "Reports by xdg-open" once xdg-open
+reveal "xdg-open, XDG_CURRENT_DESKTOP=XFCE, home with a blank" "Reports in Xfce" once \
   env XDG_CURRENT_DESKTOP=XFCE xdg-open
 check_installed
 uninstall
@@ -329,8 +263,8 @@ use_home "$first_home"
 # inode/directory handler: here a stand-in that records its argument, and
 # the desktop entry that GLib names when GLib started it (gio open would;
 # xdg-open, with no desktop named, runs the entry's Exec itself).
-fb_end_pid "$thunar_pid"
-wait_until 10 file_manager_off_bus || die "org.freedesktop.FileManager1 still has an owner after Thunar ended"
+fb_stop_file_manager
+wait_until 10 file_manager_off_bus || die "org.freedesktop.FileManager1 still has an owner after the stand-in ended"
 recorded=$FB_ROOT/recorded
 # shellcheck disable=SC2016  # "$1" and the variable belong to the recorder's script
 printf '#!/bin/sh\nprintf "%%s\\n" "${GIO_LAUNCHED_DESKTOP_FILE:-}" >>"%s.by"\nprintf "%%s\\n" "$1" >>"%s"\n' \
