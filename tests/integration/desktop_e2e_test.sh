@@ -84,6 +84,7 @@ file_manager_on_bus() {
 }
 file_manager_off_bus() { ! file_manager_on_bus; }
 
+# shellcheck disable=SC2119  # no options: it answers every call
 fb_start_file_manager
 fb_log "desktop up: Xvfb on $DISPLAY, the stand-in owns org.freedesktop.FileManager1 ($((SECONDS - started)) s)"
 
