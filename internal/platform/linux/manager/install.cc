@@ -136,7 +136,8 @@ Error Manager::Install(const std::string& executablePath) const {
   if (Error err = makeDirAll(parentDir(launcher), 0755); !err.ok()) return err;
   if (Error err = writeFile(launcher, launcherScriptContent(executablePath), 0755); !err.ok()) return err;
   if (Error err = writeFile(desktopFile, desktopEntryContent(launcher), 0644); !err.ok()) return err;
-  return registerDesktopFile();
+  if (Error err = registerDesktopFile(); !err.ok()) return err;
+  return refreshDesktopDatabase();
 }
 
 Error Manager::Uninstall() const {
@@ -144,6 +145,8 @@ Error Manager::Uninstall() const {
   for (const std::string& path : {desktopFilePath(), launcherPath()}) {
     if (Error err = removeIfExists(path); !err.ok()) failures.push_back(err.message());
   }
+  // So that the cache no longer offers the removed entry for the scheme.
+  if (Error err = refreshDesktopDatabase(); !err.ok()) failures.push_back(err.message());
   if (failures.empty()) return {};
   return base::JoinedError(failures);
 }

@@ -465,7 +465,8 @@ TEST(UninstallTest, RemovesBothFilesAndNothingElse) {
     EXPECT_EQ(err.message(), wantErr);
     EXPECT_EQ(err.ok(), wantErr.empty());
     EXPECT_EQ(treeOf(home), c.wantTree);
-    EXPECT_TRUE(tools.calls.empty()) << "Uninstall asks no tool";
+    // Without update-desktop-database on PATH, Uninstall runs no tool.
+    EXPECT_EQ(tools.calls, std::vector<std::string>{"look update-desktop-database"});
   }
 }
 
