@@ -57,6 +57,7 @@ remove_policies() {
   policy_files=()
   policy_dirs=()
 }
+fbb_status=0
 trap 'fbb_status=$?; remove_policies; (exit $fbb_status); fb_cleanup' EXIT
 
 fbd_desktop_env

@@ -11,8 +11,8 @@
 namespace folderbeacon::platform::linux_manager {
 namespace {
 
-const std::set<std::string> kToolsWithDatabase = {"xdg-mime", "gio", "xdg-open", "gdbus", "dbus-send",
-                                                  "update-desktop-database"};
+const std::set<std::string> kToolsWithDatabase = {"xdg-mime", "gio",       "xdg-open",
+                                                  "gdbus",    "dbus-send", "update-desktop-database"};
 const std::string kRegister = "xdg-mime default folderbeacon.desktop x-scheme-handler/folderbeacon";
 
 void spit(const std::string& path, const std::string& content) {
@@ -22,13 +22,15 @@ void spit(const std::string& path, const std::string& content) {
 TEST(MimeCacheListsHandlerTest, FindsTheEntryUnderItsSchemeInTheCacheGroup) {
   const std::pair<std::string, bool> cases[] = {
       {"[MIME Cache]\nx-scheme-handler/folderbeacon=folderbeacon.desktop;\n", true},
-      {"[MIME Cache]\ntext/plain=a.desktop;\nx-scheme-handler/folderbeacon=other.desktop;folderbeacon.desktop;\n",
+      {"[MIME "
+       "Cache]\ntext/plain=a.desktop;\nx-scheme-handler/folderbeacon=other.desktop;folderbeacon.desktop;\n",
        true},
       {"[MIME Cache]\nx-scheme-handler/folderbeacon=folderbeacon.desktop", true},
       {"", false},
       {"[MIME Cache]\n", false},
       {"[MIME Cache]\nx-scheme-handler/folderbeacon=other.desktop;\n", false},
-      {"[MIME Cache]\nx-scheme-handler/folderbeacon=xfolderbeacon.desktop;folderbeacon.desktop.old;\n", false},
+      {"[MIME Cache]\nx-scheme-handler/folderbeacon=xfolderbeacon.desktop;folderbeacon.desktop.old;\n",
+       false},
       {"[MIME Cache]\nx-scheme-handler/folderbeaconx=folderbeacon.desktop;\n", false},
       {"[MIME Cache]\nx-scheme-handler/http=folderbeacon.desktop;\n", false},
       // Only the cache group counts.
@@ -111,8 +113,8 @@ TEST(DesktopDatabaseTest, AFolderThatLooksLikeAnOptionIsPassedAsAPath) {
   ScopedCwd cwd(tmp.path());
   FakeTools tools{kToolsWithDatabase, {}, false, {}};
   ASSERT_TRUE(fakeManager("-home", &tools).Install("/opt/fb/folderbeacon").ok());
-  EXPECT_EQ(tools.runs(),
-            (std::vector<std::string>{kRegister, "update-desktop-database ./-home/.local/share/applications"}));
+  EXPECT_EQ(tools.runs(), (std::vector<std::string>{
+                              kRegister, "update-desktop-database ./-home/.local/share/applications"}));
 }
 
 TEST(DesktopDatabaseTest, StatusNotesAnEntryMissingFromTheCache) {
@@ -133,7 +135,8 @@ TEST(DesktopDatabaseTest, StatusNotesAnEntryMissingFromTheCache) {
       {"cache without us", "home", true, true, "[MIME Cache]\ntext/plain=a.desktop;\n",
        kNote + "H/home/.local/share/applications"},
       {"cache lists us", "home", true, true, kListed, ""},
-      {"a home that needs quotes", "my home", true, true, "-", kNote + "'H/my home/.local/share/applications'"},
+      {"a home that needs quotes", "my home", true, true, "-",
+       kNote + "'H/my home/.local/share/applications'"},
       {"tool not on PATH", "home", true, false, "-", ""},
       {"not installed", "home", false, true, "-", ""},
   };
@@ -155,9 +158,11 @@ TEST(DesktopDatabaseTest, StatusNotesAnEntryMissingFromTheCache) {
     ASSERT_TRUE(st.ok());
     std::vector<std::string> want = {"Desktop MIME default: folderbeacon.desktop"};
     if (!c.installed) {
-      want.push_back("Install files are incomplete. Both the desktop entry and launcher script are required.");
+      want.push_back(
+          "Install files are incomplete. Both the desktop entry and launcher script are required.");
       std::swap(want[0], want[1]);
-      want.push_back("Desktop MIME default still points to folderbeacon.desktop, but install files are missing.");
+      want.push_back(
+          "Desktop MIME default still points to folderbeacon.desktop, but install files are missing.");
     }
     if (!c.wantNote.empty()) {
       std::string note = c.wantNote;
