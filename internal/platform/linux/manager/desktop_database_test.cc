@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -101,6 +102,14 @@ TEST(DesktopDatabaseTest, NothingToRefreshWithoutTheToolOrTheFolder) {
   FakeTools tools{kToolsWithDatabase, {}, true, {}};
   EXPECT_TRUE(fakeManager(tmp / "home", &tools).Uninstall().ok());
   EXPECT_TRUE(tools.runs().empty());
+
+  // The entry could not be removed: the database still rightly lists it.
+  ASSERT_TRUE(makeDirAll(tmp / "home/.local/share/applications/folderbeacon.desktop/keep", 0755).ok());
+  Error err = fakeManager(tmp / "home", &tools).Uninstall();
+  EXPECT_EQ(err.message(), "remove " + (tmp / "home/.local/share/applications/folderbeacon.desktop") +
+                               ": directory not empty");
+  EXPECT_TRUE(tools.runs().empty());
+  std::filesystem::remove_all(tmp / "home");
 
   // The tool is not on PATH: only the registration runs.
   FakeTools without{{"xdg-mime", "gio", "xdg-open", "gdbus", "dbus-send"}, {{kRegister, {"", {}}}}, true, {}};

@@ -142,11 +142,18 @@ Error Manager::Install(const std::string& executablePath) const {
 
 Error Manager::Uninstall() const {
   std::vector<std::string> failures;
-  for (const std::string& path : {desktopFilePath(), launcherPath()}) {
-    if (Error err = removeIfExists(path); !err.ok()) failures.push_back(err.message());
+  const std::string desktopFile = desktopFilePath();
+  bool entryGone = true;
+  for (const std::string& path : {desktopFile, launcherPath()}) {
+    if (Error err = removeIfExists(path); !err.ok()) {
+      failures.push_back(err.message());
+      if (path == desktopFile) entryGone = false;
+    }
   }
-  // So that the cache no longer offers the removed entry for the scheme.
-  if (Error err = refreshDesktopDatabase(); !err.ok()) failures.push_back(err.message());
+  // Once the entry is gone, the desktop database must no longer offer it.
+  if (entryGone) {
+    if (Error err = refreshDesktopDatabase(); !err.ok()) failures.push_back(err.message());
+  }
   if (failures.empty()) return {};
   return base::JoinedError(failures);
 }

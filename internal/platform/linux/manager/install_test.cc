@@ -465,8 +465,10 @@ TEST(UninstallTest, RemovesBothFilesAndNothingElse) {
     EXPECT_EQ(err.message(), wantErr);
     EXPECT_EQ(err.ok(), wantErr.empty());
     EXPECT_EQ(treeOf(home), c.wantTree);
-    // Without update-desktop-database on PATH, Uninstall runs no tool.
-    EXPECT_EQ(tools.calls, std::vector<std::string>{"look update-desktop-database"});
+    // Without update-desktop-database on PATH, Uninstall runs no tool; it only
+    // looks for that one once the entry is gone.
+    EXPECT_TRUE(tools.runs().empty());
+    for (const std::string& call : tools.calls) EXPECT_EQ(call, "look update-desktop-database");
   }
 }
 
