@@ -1,6 +1,7 @@
 // The Linux Manager: reveals, installs and inspects through five desktop
 // tools (xdg-mime, gio, xdg-open, gdbus, dbus-send) looked up on PATH, and
-// plain file access under the home directory. Every command runs through the
+// plain file access under the home directory; update-desktop-database, when
+// found, keeps the desktop database in step with the desktop entry. Every command runs through the
 // `run` field and every lookup through `lookPath`, so tests swap both.
 #pragma once
 
