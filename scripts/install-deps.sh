@@ -1,7 +1,9 @@
 #!/bin/sh
 # Installs the Debian packages FolderBeacon needs: "build" for building and
-# running it, "test" for building and running every test as well (it takes
-# in "filemanagers", the file managers that the end-to-end tests reveal in).
+# running it, "test" for building and running every test as well. "test"
+# takes in "filemanagers" (the file managers that the end-to-end tests reveal
+# in) and "browsers" (the tests that follow links through real browsers and
+# xdg-desktop-portal); these two large sets come without recommended packages.
 # Works as root, or through sudo for another user.
 set -eu
 what=${1:-build}
@@ -16,12 +18,19 @@ test="googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14
   hyperfine time groff-base man-db bash-completion dpkg-dev lintian"
 # Every file manager with an org.freedesktop.FileManager1 D-Bus service.
 filemanagers="thunar nautilus nemo caja dolphin"
+# Chromium and Firefox ESR, the portal with its GTK backend, and the tools
+# that drive them on Xvfb.
+browsers="chromium firefox-esr xdg-desktop-portal xdg-desktop-portal-gtk
+  xvfb xdotool imagemagick desktop-file-utils dbus-daemon python3 python3-gi"
 
+# Packages installed with their recommendations, and those without.
+heavy=""
 case $what in
   build) packages="$build $desktop" ;;
-  test) packages="$build $desktop $test $filemanagers" ;;
-  filemanagers) packages="$filemanagers" ;;
-  *) echo "usage: $0 [build|test|filemanagers]" >&2; exit 2 ;;
+  test) packages="$build $desktop $test" heavy="$filemanagers $browsers" ;;
+  filemanagers) packages="$desktop" heavy="$filemanagers" ;;
+  browsers) packages="$desktop" heavy="$browsers" ;;
+  *) echo "usage: $0 [build|test|filemanagers|browsers]" >&2; exit 2 ;;
 esac
 
 if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi
@@ -42,3 +51,5 @@ done
 [ -z "$out" ] || echo "$out" >&2
 # shellcheck disable=SC2086
 apt_get install -y -qq $packages > /dev/null
+# shellcheck disable=SC2086
+[ -z "$heavy" ] || apt_get install -y -qq --no-install-recommends $heavy > /dev/null

@@ -144,7 +144,10 @@ chmod 755 "$launcher"
 fb_log "incomplete installs"
 fbd_run "$exe_a" --install
 rm -f "$entry"
-# xdg-mime and gio skip a default whose desktop entry is gone.
+# With the desktop database refreshed after the removal (--install wrote it),
+# xdg-mime and gio skip a default whose desktop entry is gone; a stale
+# mimeinfo.cache would still name it.
+if command -v update-desktop-database >/dev/null; then update-desktop-database "$(dirname "$entry")"; fi
 check "only the launcher" 1 "$exe_a" supported no "$exe_a" yes "$incomplete_note"
 fbd_run "$exe_a" --install
 rm -f "$launcher"

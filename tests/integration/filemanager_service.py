@@ -16,6 +16,9 @@ Keys in that order, no blanks, ASCII only (json.dumps escapes anything else
 as \\uXXXX). D-Bus strings are valid UTF-8, so each line is an exact,
 unambiguous copy of what arrived.
 
+With --times FILE, the time of each call's arrival (seconds since the epoch,
+six decimals) is appended to FILE as one line, in the order of the record.
+
 With --error NAME[:MESSAGE] every call is recorded and then answered with
 that D-Bus error, as a file manager does when it refuses an item.
 
@@ -28,6 +31,7 @@ import json
 import os
 import signal
 import sys
+import time
 
 import gi
 
@@ -62,6 +66,7 @@ def parse_args():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--record", required=True, help="file that receives one JSON line per call")
     p.add_argument("--ready", help="file created once the bus name is owned")
+    p.add_argument("--times", help="file that receives the arrival time of each call")
     p.add_argument("--error", metavar="NAME[:MESSAGE]",
                    help="answer every call with this D-Bus error")
     return p.parse_args()
@@ -79,11 +84,15 @@ def main():
     interface = Gio.DBusNodeInfo.new_for_xml(INTROSPECTION).interfaces[0]
 
     def on_call(_conn, _sender, _path, _iface, method, params, invocation):
+        arrived = time.time()
         uris, startup = params.unpack()
         line = json.dumps({"method": method, "uris": uris, "startup": startup},
                           separators=(",", ":"), ensure_ascii=True)
         with open(args.record, "a", encoding="ascii") as f:
             f.write(line + "\n")
+        if args.times:
+            with open(args.times, "a", encoding="ascii") as f:
+                f.write(f"{arrived:.6f}\n")
         if error_name:
             invocation.return_dbus_error(error_name, error_message)
         else:

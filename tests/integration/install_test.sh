@@ -93,13 +93,16 @@ fb_expect_eq "home after a second install" "$(fbd_snapshot "$HOME")" "$before"
 fb_log "uninstall keeps the directories and the MIME default"
 mkdir -p "$HOME/.local/bin/keep-dir" && echo "mine" >"$HOME/.local/bin/keep"
 mimeapps=$(cat "$XDG_CONFIG_HOME/mimeapps.list")
-before=$(fbd_snapshot "$HOME" | grep -v -e 'folderbeacon-handler' -e 'folderbeacon.desktop')
+# The desktop database (mimeinfo.cache) is rebuilt without the entry.
+before=$(fbd_snapshot "$HOME" | grep -v -e 'folderbeacon-handler' -e 'folderbeacon.desktop' -e 'mimeinfo.cache')
 fbd_run "$exe" --uninstall
 fbd_expect_status "--uninstall" 0
 fbd_expect_output "$FB_STDOUT" $'Uninstalled folderbeacon protocol handler.\n'
 [ -e "$(launcher_of "$HOME")" ] && fb_fail "--uninstall left the launcher"
 [ -e "$(entry_of "$HOME")" ] && fb_fail "--uninstall left the desktop entry"
-fb_expect_eq "home after --uninstall" "$(fbd_snapshot "$HOME")" "$before"
+fb_expect_eq "home after --uninstall" "$(fbd_snapshot "$HOME" | grep -v 'mimeinfo.cache')" "$before"
+grep -q folderbeacon "$HOME/.local/share/applications/mimeinfo.cache" 2>/dev/null &&
+  fb_fail "the desktop database still lists the handler after --uninstall"
 fb_expect_eq "mimeapps.list after --uninstall" "$(cat "$XDG_CONFIG_HOME/mimeapps.list")" "$mimeapps"
 # The default stays recorded; xdg-mime and gio no longer report it, as they
 # skip a default whose desktop entry is gone.

@@ -128,13 +128,23 @@ Error Manager::Install(const std::string& executablePath) const {
   if (Error err = makeDirAll(parentDir(launcher), 0755); !err.ok()) return err;
   if (Error err = writeFile(launcher, launcherScriptContent(executablePath), 0755); !err.ok()) return err;
   if (Error err = writeFile(desktopFile, desktopEntryContent(launcher), 0644); !err.ok()) return err;
-  return registerDesktopFile();
+  if (Error err = registerDesktopFile(); !err.ok()) return err;
+  return refreshDesktopDatabase();
 }
 
 Error Manager::Uninstall() const {
   std::vector<std::string> failures;
-  for (const std::string& path : {desktopFilePath(), launcherPath()}) {
-    if (Error err = removeIfExists(path); !err.ok()) failures.push_back(err.message());
+  const std::string desktopFile = desktopFilePath();
+  bool entryGone = true;
+  for (const std::string& path : {desktopFile, launcherPath()}) {
+    if (Error err = removeIfExists(path); !err.ok()) {
+      failures.push_back(err.message());
+      if (path == desktopFile) entryGone = false;
+    }
+  }
+  // Once the entry is gone, the desktop database must no longer offer it.
+  if (entryGone) {
+    if (Error err = refreshDesktopDatabase(); !err.ok()) failures.push_back(err.message());
   }
   if (failures.empty()) return {};
   return base::JoinedError(failures);

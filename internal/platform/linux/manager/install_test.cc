@@ -464,7 +464,10 @@ TEST(UninstallTest, RemovesBothFilesAndNothingElse) {
     EXPECT_EQ(err.message(), wantErr);
     EXPECT_EQ(err.ok(), wantErr.empty());
     EXPECT_EQ(treeOf(home), c.wantTree);
-    EXPECT_TRUE(tools.calls.empty()) << "Uninstall asks no tool";
+    // Without update-desktop-database on PATH, Uninstall runs no tool; it only
+    // looks for that one once the entry is gone.
+    EXPECT_TRUE(tools.runs().empty());
+    for (const std::string& call : tools.calls) EXPECT_EQ(call, "look update-desktop-database");
   }
 }
 

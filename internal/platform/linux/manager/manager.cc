@@ -12,6 +12,9 @@ Manager New() {
   Manager m;
   const char* home = getenv("HOME");
   m.homeDir = (home != nullptr && home[0] != '\0') ? home : ".";
+  // The XDG base directory rules ignore a relative value.
+  const char* dataHome = getenv("XDG_DATA_HOME");
+  if (dataHome != nullptr && dataHome[0] == '/') m.dataHome = dataHome;
   m.run = runCommand;
   m.lookPath = findExecutable;
   return m;
@@ -19,9 +22,12 @@ Manager New() {
 
 bool Manager::hasCommand(const std::string& name) const { return lookPath(name).ok(); }
 
-std::string Manager::desktopFilePath() const {
-  return base::JoinPath({homeDir, ".local", "share", "applications", kDesktopFileID});
+std::string Manager::applicationsDir() const {
+  if (!dataHome.empty()) return base::JoinPath({dataHome, "applications"});
+  return base::JoinPath({homeDir, ".local", "share", "applications"});
 }
+
+std::string Manager::desktopFilePath() const { return base::JoinPath({applicationsDir(), kDesktopFileID}); }
 
 std::string Manager::launcherPath() const {
   return base::JoinPath({homeDir, ".local", "bin", "folderbeacon-handler"});

@@ -1,6 +1,7 @@
 // The Linux Manager: reveals, installs and inspects through five desktop
 // tools (xdg-mime, gio, xdg-open, gdbus, dbus-send) looked up on PATH, and
-// plain file access under the home directory. Every command runs through the
+// plain file access under the home directory; update-desktop-database, when
+// found, keeps the desktop database in step with the desktop entry. Every command runs through the
 // `run` field and every lookup through `lookPath`, so tests swap both.
 #pragma once
 
@@ -38,6 +39,8 @@ struct Support {
 class Manager final : public platform::Manager {
  public:
   std::string homeDir;  // never empty; "." when HOME is unset or empty
+  /// XDG_DATA_HOME when it is set and absolute, else empty (HOME/.local/share).
+  std::string dataHome;
   commandRunner run;
   lookPathFunc lookPath;
 
@@ -48,7 +51,10 @@ class Manager final : public platform::Manager {
 
   /// True exactly when `lookPath` finds `name`.
   bool hasCommand(const std::string& name) const;
-  /// HOME/.local/share/applications/folderbeacon.desktop, cleaned.
+  /// The folder of desktop entries that the desktop reads: dataHome's
+  /// "applications", or HOME/.local/share/applications; cleaned.
+  std::string applicationsDir() const;
+  /// applicationsDir()/folderbeacon.desktop.
   std::string desktopFilePath() const;
   /// HOME/.local/bin/folderbeacon-handler, cleaned.
   std::string launcherPath() const;
@@ -58,6 +64,12 @@ class Manager final : public platform::Manager {
   Error registerDesktopFile() const;
   /// The desktop file id of the current default handler, possibly empty.
   Result<std::string> queryDefaultHandler() const;
+  /// Rebuilds applicationsDir()'s mimeinfo.cache with update-desktop-database
+  /// when that tool is on PATH and the folder exists; else does nothing.
+  Error refreshDesktopDatabase() const;
+  /// A note for Status when update-desktop-database is on PATH and the
+  /// folder's mimeinfo.cache does not list the handler for its scheme.
+  std::string desktopDatabaseNote() const;
 };
 
 /// A Manager for the current user: HOME, runCommand and findExecutable.
@@ -95,5 +107,8 @@ bool fileExists(const std::string& path);
 Result<std::string> readLauncherTarget(const std::string& path);
 /// The desktop file id in the output of "gio mime TYPE", or "".
 std::string parseGioMimeOutput(std::string_view output);
+/// True when the text of a mimeinfo.cache lists folderbeacon.desktop for
+/// x-scheme-handler/folderbeacon in its [MIME Cache] group.
+bool mimeCacheListsHandler(std::string_view cache);
 
 }  // namespace folderbeacon::platform::linux_manager

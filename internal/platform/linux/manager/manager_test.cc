@@ -115,11 +115,40 @@ TEST(NewTest, InstallPathsFollowHome) {
     SCOPED_TRACE(c.home.value_or("(unset)"));
     Manager m = [&] {
       ScopedEnv home("HOME", c.home);
+      ScopedEnv dataHome("XDG_DATA_HOME", std::nullopt);
       return New();
     }();
     EXPECT_EQ(m.homeDir, c.wantHome);
     EXPECT_EQ(m.desktopFilePath(), c.wantDesktop);
     EXPECT_EQ(m.launcherPath(), c.wantLauncher);
+  }
+}
+
+TEST(NewTest, DesktopEntryFollowsAnAbsoluteXdgDataHome) {
+  struct Case {
+    std::optional<std::string> dataHome;
+    std::string wantDataHome;
+    std::string wantDesktop;
+  };
+  const Case cases[] = {
+      {"/data/u", "/data/u", "/data/u/applications/folderbeacon.desktop"},
+      {"/data//u/", "/data//u/", "/data/u/applications/folderbeacon.desktop"},
+      // Unset, empty or relative: ignored, as the XDG base directory rules say.
+      {std::nullopt, "", "/home/u/.local/share/applications/folderbeacon.desktop"},
+      {"", "", "/home/u/.local/share/applications/folderbeacon.desktop"},
+      {"data/u", "", "/home/u/.local/share/applications/folderbeacon.desktop"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dataHome.value_or("(unset)"));
+    Manager m = [&] {
+      ScopedEnv home("HOME", "/home/u");
+      ScopedEnv dataHome("XDG_DATA_HOME", c.dataHome);
+      return New();
+    }();
+    EXPECT_EQ(m.dataHome, c.wantDataHome);
+    EXPECT_EQ(m.desktopFilePath(), c.wantDesktop);
+    // The launcher stays in the home directory.
+    EXPECT_EQ(m.launcherPath(), "/home/u/.local/bin/folderbeacon-handler");
   }
 }
 

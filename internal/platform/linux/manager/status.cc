@@ -103,6 +103,10 @@ Result<status::Status> Manager::Status(const std::string& executablePath) const 
     notes.push_back("Launcher script points to a different executable: " + st.HandlerTarget);
   }
 
+  if (st.Installed) {
+    if (std::string note = desktopDatabaseNote(); !note.empty()) notes.push_back(note);
+  }
+
   st.Notes = status::CleanNotes(notes);
   return {st, {}};
 }

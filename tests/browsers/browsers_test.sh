@@ -1,0 +1,351 @@
+#!/usr/bin/env bash
+# Links clicked in real browsers, end to end: Chromium and Firefox ESR, each
+# headful on an X server (Xvfb) with a fresh profile, a private session bus,
+# the recording file manager (filemanager_service.py) and the handler
+# installed by --install in a throwaway HOME. A page served on 127.0.0.1
+# holds three links to "Q3 report, Zürich.txt" in a folder whose name holds a
+# blank: encoded twice (%25XX), encoded once, and with the scheme written
+# "FolderBeacon:". Each link is clicked with the pointer and the recorded
+# ShowItems must name the file exactly.
+#
+# First, from the page's http://localhost origin, every click brings the
+# browser's "open this application?" prompt, which is answered from the
+# keyboard as a user would (a screenshot of the first is kept). Then, as root,
+# the managed policy AutoLaunchProtocolsFromOrigins allows the page's
+# http://127.0.0.1 origin, and the links are clicked again, twice each,
+# without a prompt; these clicks print their timing. The policy files are
+# system files (/etc/chromium/policies/managed/, the Firefox ESR
+# distribution folder): written only as root, never over an existing file,
+# and removed when the browser ends and on any exit (failure, SIGTERM).
+#
+#   bash tests/browsers/browsers_test.sh build/folderbeacon
+#
+# FOLDERBEACON_BROWSERS: the browsers to test (default "chromium firefox-esr").
+# FOLDERBEACON_SCREENSHOT_DIR: keeps prompt-BROWSER.png there.
+# Exit status: 0 passed, 1 failed, 2 broken set-up, 77 skipped (a tool is
+# missing and CI is not set).
+# shellcheck disable=SC2317  # predicates run through fbb_wait_until
+set -u
+exec </dev/null
+
+here=$(dirname "${BASH_SOURCE[0]}")
+# shellcheck source=tests/integration/lib.sh
+source "$here/../integration/lib.sh"
+# shellcheck source=tests/integration/desktop_lib.sh
+source "$here/../integration/desktop_lib.sh"
+# shellcheck source=tests/browsers/browser_lib.sh
+source "$here/browser_lib.sh"
+fb_setup "${1:?usage: browsers_test.sh PATH_TO_FOLDERBEACON}"
+
+browsers=${FOLDERBEACON_BROWSERS:-chromium firefox-esr}
+shots=${FOLDERBEACON_SCREENSHOT_DIR:-$FB_ROOT/screenshots}
+shots=$(realpath -m -- "$shots")
+# shellcheck disable=SC2086  # a list of names
+fbd_require_tools Xvfb xdotool dbus-daemon gdbus xdg-open xdg-mime gio update-desktop-database python3 \
+  $browsers
+fbb_import >/dev/null || fbd_require_tools import
+started=$SECONDS
+
+# System-wide policy files this script wrote, and folders it created for
+# them; removed on every exit, before lib.sh's own clean-up.
+policy_files=()
+policy_dirs=()
+remove_policies() {
+  local i
+  for i in "${policy_files[@]}"; do rm -f -- "$i"; done
+  for ((i = ${#policy_dirs[@]} - 1; i >= 0; i--)); do rmdir -- "${policy_dirs[i]}" 2>/dev/null; done
+  policy_files=()
+  policy_dirs=()
+}
+fbb_status=0
+trap 'fbb_status=$?; remove_policies; (exit $fbb_status); fb_cleanup' EXIT
+
+fbd_desktop_env
+export PATH=$FBD_SYSTEM_PATH
+export BROWSER=false
+fbb_start_x
+fb_start_bus
+fb_start_file_manager --times "$FB_LOG/showitems.times"
+fbb_install_timed "$FB_ROOT/Folder Beacon"
+
+folder="$HOME/Shared reports"
+name="Q3 report, Zürich.txt"
+mkdir -p "$folder" && : >"$folder/$name" && : >"$folder/Q2 report.txt" || fb_die "cannot create $folder"
+# The file URI keeps "," as it is (a sub-delimiter needs no escape in a path).
+uri=file://$(fb_percent_encode "$folder/$name")
+want=$(printf '{"method":"ShowItems","uris":["%s"],"startup":""}' "${uri//%2C/,}")
+twice=$(fb_link_url "$folder/$name")
+links=("$twice" "folderbeacon://$(fb_percent_encode "$folder/$name")" "FolderBeacon:${twice#folderbeacon:}")
+forms=(twice once mixed-case)
+
+# The page: a heading to click for focus, then the three links as bands that
+# fill the rest of the view. Its title tells where the view lies in the
+# window: "FB HOST TOP HEIGHT".
+www=$FB_ROOT/www
+mkdir -p "$www"
+{
+  cat <<'EOF'
+<!doctype html>
+<html><head><meta charset="utf-8"><title>FolderBeacon links</title>
+<style>
+html, body { margin: 0; height: 100%; background: #fff; font: 24px sans-serif; }
+#top { height: 16vh; box-sizing: border-box; padding: 8px; }
+a { display: block; height: 28vh; box-sizing: border-box; padding: 8px; border-top: 1px solid #ccc; }
+</style>
+<script>
+function report() { document.title = "FB " + location.host + " " + (outerHeight - innerHeight) + " " + innerHeight; }
+addEventListener("load", report);
+addEventListener("resize", report);
+</script></head>
+<body><div id="top">Q3 report, Zürich.txt</div>
+EOF
+  for i in 0 1 2; do printf '<a href="%s">%s</a>\n' "${links[i]}" "${forms[i]}"; done
+  printf '</body></html>\n'
+} >"$www/links.html"
+
+port_file=$FB_ROOT/http.port
+python3 - "$www" "$port_file" >"$FB_LOG/http.log" 2>&1 <<'EOF' &
+import functools, http.server, os, sys
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=sys.argv[1]))
+with open(sys.argv[2] + ".new", "w") as f:
+    f.write(f"{server.server_port}\n")
+os.rename(sys.argv[2] + ".new", sys.argv[2])
+server.serve_forever()
+EOF
+fb_track_pid $!
+fb_wait_for_file "$port_file" || fb_die "the web server did not start"
+port=$(cat "$port_file")
+prompt_origin=http://localhost:$port
+policy_origin=http://127.0.0.1:$port
+fb_log "desktop up: Xvfb on $DISPLAY, page on port $port ($((SECONDS - started)) s)"
+
+if [ "$(id -u)" = 0 ]; then
+  can_write_policies=1
+else
+  can_write_policies=0
+  fb_log "SKIP the policy part: writing the browsers' system policy files needs root"
+fi
+
+# write_policy FILE TEXT: writes a policy file that did not exist, creating
+# its folders; status 1 (and nothing written) when FILE exists.
+write_policy() {
+  local file=$1 dir missing=()
+  if [ -e "$file" ] || [ -L "$file" ]; then
+    fb_log "SKIP the policy part: $file exists and is not this test's to change"
+    return 1
+  fi
+  dir=$(dirname -- "$file")
+  while [ ! -d "$dir" ]; do
+    missing=("$dir" "${missing[@]}")
+    dir=$(dirname -- "$dir")
+  done
+  for dir in "${missing[@]}"; do
+    mkdir -- "$dir" || fb_die "cannot create $dir"
+    policy_dirs+=("$dir")
+  done
+  policy_files+=("$file")
+  printf '%s\n' "$2" >"$file" || fb_die "cannot write $file"
+  fb_log "policy $file"
+}
+
+policy_rule='[{"protocol":"folderbeacon","allowed_origins":["'$policy_origin'"]}]'
+
+# Geometry of the page in the browser window: X, Y, TOP (view offset) and
+# VIEW (view height), from the window's position and the page's title.
+page_window=""
+page_ready() {
+  local title key value
+  page_window=$(fbb_window "^FB $1 [0-9]+ [0-9]+") || return 1
+  title=$(timeout 5 xdotool getwindowname "$page_window" 2>/dev/null) || return 1
+  read -r _ _ TOP VIEW _ <<<"$title"
+  while IFS='=' read -r key value; do
+    case $key in X) X=$value ;; Y) Y=$value ;; esac
+  done < <(timeout 5 xdotool getwindowgeometry --shell "$page_window")
+  [[ $TOP =~ ^[0-9]+$ && $VIEW =~ ^[0-9]+$ ]]
+}
+
+# point FRACTION: the y of that fraction of the view's height.
+point() { awk -v y="$Y" -v t="$TOP" -v h="$VIEW" -v f="$1" 'BEGIN { printf "%d", y + t + h * f }'; }
+
+# click X Y: the pointer moves there (from elsewhere: a move to where it
+# already is never ends with --sync) and clicks; clicked_at is the time of
+# the click.
+click() {
+  timeout 10 xdotool mousemove --sync 1 1 >>"$FB_LOG/xdotool.log" 2>&1
+  timeout 10 xdotool mousemove --sync "$1" "$2" >>"$FB_LOG/xdotool.log" 2>&1
+  clicked_at=$(date +%s.%N)
+  timeout 10 xdotool click 1 >>"$FB_LOG/xdotool.log" 2>&1
+}
+
+# A prompt greys the page: the corner of the last band is white without one.
+prompt_shown() { [ "$(fbb_pixel "$((X + 900))" "$(point 0.97)")" != "#FFFFFF" ]; }
+no_prompt_shown() { ! prompt_shown; }
+records() { wc -l <"$FB_FM_RECORD"; }
+recorded() { [ "$(records)" -ge "$1" ]; }
+
+# expect_show_items WHAT N: the record has its N-th line, the expected one.
+expect_show_items() {
+  if ! fbb_wait_until 30 recorded "$2"; then
+    fb_fail "$1: no ShowItems arrived"
+    return 1
+  fi
+  fb_expect_eq "$1: ShowItems" "$(sed -n "$2p" "$FB_FM_RECORD")" "$want"
+}
+
+milliseconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%d", (b - a) * 1000 }'; }
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+
+start_browser() {
+  local browser=$1 url=$2 profile=$FB_ROOT/profile-$1
+  mkdir -p "$profile"
+  case $browser in
+    chromium)
+      # Root needs --no-sandbox; the rest keeps the browser off the network.
+      chromium --no-sandbox --user-data-dir="$profile" --no-first-run --no-default-browser-check \
+        --disable-background-networking --disable-component-update --disable-sync \
+        --disable-default-apps --disable-features=Translate,MediaRouter,OptimizationHints \
+        --password-store=basic --window-position=0,0 --window-size=1000,700 "$url" \
+        >"$FB_LOG/$browser.log" 2>&1 &
+      ;;
+    firefox-esr)
+      cat >"$profile/user.js" <<'EOF'
+user_pref("browser.shell.checkDefaultBrowser", false);
+user_pref("browser.startup.homepage_override.mstone", "ignore");
+user_pref("browser.aboutwelcome.enabled", false);
+user_pref("startup.homepage_welcome_url", "");
+user_pref("datareporting.policy.dataSubmissionEnabled", false);
+user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
+user_pref("app.update.enabled", false);
+user_pref("extensions.update.enabled", false);
+user_pref("browser.search.update", false);
+user_pref("browser.safebrowsing.malware.enabled", false);
+user_pref("browser.safebrowsing.phishing.enabled", false);
+user_pref("browser.safebrowsing.downloads.enabled", false);
+user_pref("network.captive-portal-service.enabled", false);
+user_pref("network.connectivity-service.enabled", false);
+user_pref("services.settings.server", "http://127.0.0.1:9/");
+user_pref("browser.region.network.url", "");
+EOF
+      firefox-esr --no-remote --profile "$profile" --width 1000 --height 700 "$url" \
+        >"$FB_LOG/$browser.log" 2>&1 &
+      ;;
+  esac
+  browser_pid=$!
+  fb_track_pid "$browser_pid"
+}
+
+# answer_prompt BROWSER: the keys a user presses to open the link; the focus
+# starts on Cancel (Chromium) or on "Choose a different application."
+# (Firefox, whose buttons also wait a moment before they take input).
+answer_prompt() {
+  case $1 in
+    chromium) timeout 10 xdotool key Tab Return ;;
+    firefox-esr) sleep 1.5 && timeout 10 xdotool key Tab Tab Tab Return ;;
+  esac >>"$FB_LOG/xdotool.log" 2>&1
+}
+
+declare -A click_ms=() handler_ms=()
+
+test_browser() {
+  local browser=$1 with_policy=0 i n form round b_started=$SECONDS start by
+  if [ "$can_write_policies" = 1 ]; then
+    case $browser in
+      chromium)
+        write_policy /etc/chromium/policies/managed/folderbeacon-test.json \
+          "{\"AutoLaunchProtocolsFromOrigins\":$policy_rule}" && with_policy=1
+        ;;
+      firefox-esr)
+        write_policy /usr/lib/firefox-esr/distribution/policies.json \
+          "{\"policies\":{\"AutoLaunchProtocolsFromOrigins\":$policy_rule}}" && with_policy=1
+        ;;
+    esac
+  fi
+  start_browser "$browser" "$prompt_origin/links.html"
+  if ! fbb_wait_until 120 page_ready "localhost:$port"; then
+    fb_fail "$browser: the page did not load"
+    tail -n 5 "$FB_LOG/$browser.log" >&2
+    return
+  fi
+  fb_log "$browser: page shown after $((SECONDS - b_started)) s"
+  click "$((X + 600))" "$(point 0.08)"  # focus
+
+  # No policy for this origin: a prompt, answered from the keyboard.
+  for i in 0 1 2; do
+    form=${forms[i]}
+    n=$(($(records) + 1))
+    page_ready "localhost:$port"
+    click "$((X + 600))" "$(point "0.$((30 + 28 * i))")"
+    if ! fbb_wait_until 20 prompt_shown; then
+      fb_fail "$browser, $form: no prompt after the click"
+      continue
+    fi
+    if [ "$i" = 0 ]; then
+      fbb_screenshot "$shots/prompt-$browser.png" "1000x400+$X+$Y" || fb_fail "$browser: no screenshot"
+    fi
+    answer_prompt "$browser"
+    expect_show_items "$browser, $form, prompt answered" "$n" && fb_log "ok $browser, $form: prompt answered"
+    fbb_wait_until 10 no_prompt_shown || fb_fail "$browser: the prompt stayed"
+  done
+  start=$(tail -n 1 "$FBB_STARTS")
+  by=${start#* }
+  if [ -n "$by" ]; then
+    fb_log "$browser started the handler through GLib (GIO_LAUNCHED_DESKTOP_FILE=$by)"
+  else
+    fb_log "$browser started the handler without GLib (through xdg-open)"
+  fi
+
+  # The policy allows the other origin: no prompt, and the clicks are timed.
+  if [ "$with_policy" = 1 ]; then
+    timeout 10 xdotool key ctrl+l >>"$FB_LOG/xdotool.log" 2>&1
+    timeout 10 xdotool type --delay 20 "$policy_origin/links.html" >>"$FB_LOG/xdotool.log" 2>&1
+    timeout 10 xdotool key Return >>"$FB_LOG/xdotool.log" 2>&1
+    if ! fbb_wait_until 30 page_ready "127.0.0.1:$port"; then
+      fb_fail "$browser: the page from $policy_origin did not load"
+    else
+      click "$((X + 600))" "$(point 0.08)"
+      for round in 1 2; do
+        for i in 0 1 2; do
+          form=${forms[i]}
+          n=$(($(records) + 1))
+          page_ready "127.0.0.1:$port"
+          click "$((X + 600))" "$(point "0.$((30 + 28 * i))")"
+          if ! fbb_wait_until 30 recorded "$n"; then
+            if prompt_shown; then
+              fb_fail "$browser, $form: a prompt despite the policy"
+              timeout 10 xdotool key Escape >>"$FB_LOG/xdotool.log" 2>&1
+            else
+              fb_fail "$browser, $form: no ShowItems after the click"
+            fi
+            continue
+          fi
+          fb_expect_eq "$browser, $form, policy: ShowItems" "$(sed -n "${n}p" "$FB_FM_RECORD")" "$want" || continue
+          start=$(tail -n 1 "$FBB_STARTS")
+          local arrived ms hms
+          arrived=$(sed -n "${n}p" "$FB_LOG/showitems.times")
+          ms=$(milliseconds "$clicked_at" "$arrived")
+          hms=$(milliseconds "${start%% *}" "$arrived")
+          click_ms[$browser]+="$ms "
+          handler_ms[$browser]+="$hms "
+          fb_log "ok $browser, $form, round $round: no prompt; click to ShowItems $ms ms, handler start to ShowItems $hms ms"
+        done
+      done
+    fi
+  fi
+  fb_end_pid "$browser_pid"
+  remove_policies
+  fb_log "$browser done in $((SECONDS - b_started)) s"
+}
+
+for b in $browsers; do test_browser "$b"; done
+
+for b in $browsers; do
+  [ -n "${click_ms[$b]:-}" ] || continue
+  fb_log "timing $b: median click to ShowItems $(tr ' ' '\n' <<<"${click_ms[$b]}" | grep . | median) ms," \
+    "median handler start to ShowItems $(tr ' ' '\n' <<<"${handler_ms[$b]}" | grep . | median) ms" \
+    "($(wc -w <<<"${click_ms[$b]}") clicks)"
+done
+fb_log "$((SECONDS - started)) s"
+fb_finish
