@@ -214,6 +214,16 @@ base::Error makeDirAll(const std::string& path, mode_t mode) {
 
 base::Error replaceFile(const std::string& path, const std::string& content, mode_t mode) {
   if (base::HasNul(path)) return base::PathError("open", path, EINVAL);
+  // What stands at `path` is judged as writing it in place would judge it:
+  // a directory, or a file the user may not write, stays as it is. A
+  // symbolic link is replaced whatever it names.
+  struct stat st;
+  if (lstatPath(path, &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return base::PathError("open", path, EISDIR);
+    if (!S_ISLNK(st.st_mode) && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+      return base::PathError("open", path, errno);
+    }
+  }
   // O_EXCL makes the new file ours alone: a name that exists already, a
   // symbolic link included, is never opened but another name is drawn.
   std::string temporary;

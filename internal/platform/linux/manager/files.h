@@ -20,8 +20,9 @@ base::Error makeDirAll(const std::string& path, mode_t mode);
 /// was. The text goes to a new file in the same directory, created exclusively
 /// with `mode` (reduced by the umask), flushed to disk and renamed over
 /// `path`: a symbolic link at `path` is itself replaced, never written
-/// through. On failure the new file is removed. Errors name `path`:
-/// "open|write|fsync|close|rename PATH: reason".
+/// through. A directory at `path`, or a file the user may not write, stays
+/// ("open PATH: is a directory|permission denied"). On failure the new file
+/// is removed. Errors name `path`: "open|write|fsync|close|rename PATH: reason".
 base::Error replaceFile(const std::string& path, const std::string& content, mode_t mode);
 /// Removes the temporary files that killed runs of replaceFile left beside
 /// `path`: regular files named as its temporary files are. Call it only where

@@ -125,7 +125,7 @@ TEST(ReplaceFileTest, LeavesTheOldFileWhenAStepFails) {
   };
   const Case cases[] = {
       {t + "/missing/file", "open P: no such file or directory", 0},
-      {t + "/full", "rename P: is a directory", 0},
+      {t + "/full", "open P: is a directory", 0},
       {t + "/file/x", "open P: not a directory", 0},
       {t + "/a" + nul + "b", "open P: invalid argument", 0},
       // A file system that fills up: the first write stops short, the next fails.
