@@ -192,8 +192,9 @@ race() {
   pid1=$!
   racer "$@" >"$FB_LOG/race2.out" 2>&1 &
   pid2=$!
-  read -t "$FB_WAIT" -r _ <&"$ready_fd" && read -t "$FB_WAIT" -r _ <&"$ready_fd" ||
+  if ! read -t "$FB_WAIT" -r _ <&"$ready_fd" || ! read -t "$FB_WAIT" -r _ <&"$ready_fd"; then
     fb_die "the racers did not get ready"
+  fi
   printf 'g\ng\n' >&"$go_fd"
   wait "$pid1"
   RACE1=$?
@@ -246,15 +247,17 @@ row_killed() {
     # place of a random write, and a few of those go past the last write and
     # finish.
     if ((i % 4 < 2)); then
-      kill_at=clock
+      j=$(((RANDOM * 32768 + RANDOM) % (KILL_MAX_USEC + 1)))
+      kill_at="$j µs after the start"
       setsid "${slow[@]}" "$exe" --install >/dev/null 2>&1 &
       pid=$!
-      pause_usec $(((RANDOM * 32768 + RANDOM) % (KILL_MAX_USEC + 1)))
+      pause_usec "$j"
       kill -KILL "$pid" 2>/dev/null
     else
-      kill_at=$((RANDOM % (writes + 4) + 1))
+      j=$((RANDOM % (writes + 4) + 1))
+      kill_at="at write $j of $writes"
       setsid timeout --kill-after=5 "$FB_RUN_TIMEOUT" \
-        "${slow[@]}" FB_SLOW_WRITE_KILL_AT=$kill_at "$exe" --install >/dev/null 2>&1 &
+        "${slow[@]}" FB_SLOW_WRITE_KILL_AT=$j "$exe" --install >/dev/null 2>&1 &
       pid=$!
     fi
     { wait "$pid"; } 2>/dev/null
@@ -278,7 +281,7 @@ row_killed() {
     check_mimeapps
     if [[ $LAUNCHER_IS != [ab] || $ENTRY_IS != whole || $MIMEAPPS_IS != whole ]]; then
       bad=$((bad + 1))
-      ((bad <= 3)) && fb_fail "killed install, round $i (status $status, killed at $kill_at of $writes writes):" \
+      ((bad <= 3)) && fb_fail "killed install, round $i (status $status, killed $kill_at):" \
         "launcher $LAUNCHER_IS, desktop entry $ENTRY_IS, mimeapps.list $MIMEAPPS_IS"
     fi
   done
