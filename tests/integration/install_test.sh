@@ -12,7 +12,8 @@
 #   default alone;
 # - failures (an unwritable ~/.local, a file or a non-empty directory where
 #   an item must go) give the platform's error and lose none of the user's
-#   data; an existing launcher keeps its mode.
+#   data; an existing launcher is replaced by a new file with the mode of a
+#   new launcher, so one that lost its execute bit works again.
 #
 #   bash tests/integration/install_test.sh build/folderbeacon
 #
@@ -217,12 +218,12 @@ setup_dir_at_launcher() {
 verify_dir_at_launcher() { fb_expect_eq "home after the failure" "$(fbd_snapshot "$1")" "$2"; }
 run_failure dir_at_launcher caller "open H/.local/bin/folderbeacon-handler: is a directory"
 
-fb_log "an existing launcher keeps its mode"
+fb_log "an existing launcher is replaced by an executable one"
 fbd_use_home "$FB_ROOT/fail/mode"
 mkdir -p "$HOME/.local/bin" && echo "old" >"$(launcher_of "$HOME")" && chmod 644 "$(launcher_of "$HOME")"
 fbd_run "$exe" --install
 fbd_expect_status "--install over a 0644 launcher" 0
-fb_expect_eq "launcher mode" "$(stat -c %a "$(launcher_of "$HOME")")" 644
+fb_expect_eq "launcher mode" "$(stat -c %a "$(launcher_of "$HOME")")" 755
 fbd_expect_output "$(launcher_of "$HOME")" "$(fbd_launcher_text "$exe")"$'\n'
 
 fb_log "uninstall failures"

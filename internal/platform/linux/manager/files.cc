@@ -1,8 +1,12 @@
 #include "internal/platform/linux/manager/files.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "internal/base/sys_error.h"
@@ -86,6 +90,99 @@ int removePath(const std::string& path) {
   return rmdirErr != ENOTDIR ? rmdirErr : unlinkErr;
 }
 
+int renamePath(const std::string& from, const std::string& to) {
+  if (base::HasNul(from) || base::HasNul(to)) return EINVAL;
+  while (rename(from.c_str(), to.c_str()) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+int syncFile(int fd) {
+  while (fsync(fd) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+void syncDirectory(const std::string& dir) {
+  int fd = -1;
+  if (openPath(dir, O_RDONLY | O_DIRECTORY, 0, &fd) != 0) return;
+  syncFile(fd);
+  close(fd);
+}
+
+// A path cut at its last "/": the directory (the prefix without the slash,
+// "/" for the root, "." when there is no slash), the prefix and the name.
+struct PathParts {
+  std::string dir;
+  std::string prefix;
+  std::string name;
+};
+
+PathParts splitPath(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", "", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// Temporary files of replaceFile for ".../NAME" are ".../.NAME.XXXXXX", six
+// letters or digits drawn at random: hidden, and never ending in a suffix
+// such as ".desktop" that would make readers of the folder take them up.
+constexpr std::string_view kTemporaryLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t kTemporaryRandom = 6;
+constexpr int kTemporaryAttempts = 100;
+
+std::string temporaryName(const std::string& path) {
+  unsigned char bytes[kTemporaryRandom];
+  if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != ssize_t(sizeof bytes)) {
+    // Without the kernel's randomness, the clock and the process id still
+    // differ between runs; O_EXCL catches any clash.
+    static unsigned counter = 0;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    unsigned long long mix =
+        (unsigned long long)now.tv_nsec ^ ((unsigned long long)getpid() << 32) ^ ++counter;
+    for (unsigned char& b : bytes) {
+      mix = mix * 6364136223846793005ULL + 1442695040888963407ULL;
+      b = (unsigned char)(mix >> 56);
+    }
+  }
+  const PathParts parts = splitPath(path);
+  std::string name = parts.prefix + "." + parts.name + ".";
+  for (unsigned char b : bytes) name += kTemporaryLetters[b % kTemporaryLetters.size()];
+  return name;
+}
+
+bool isTemporaryNameOf(std::string_view candidate, std::string_view name) {
+  if (candidate.size() != name.size() + 2 + kTemporaryRandom) return false;
+  if (candidate[0] != '.' || candidate.substr(1, name.size()) != name || candidate[name.size() + 1] != '.') {
+    return false;
+  }
+  std::string_view random = candidate.substr(name.size() + 2);
+  return random.find_first_not_of(kTemporaryLetters) == std::string_view::npos;
+}
+
+// Our own files are a few kilobytes at most; anything larger is not ours.
+constexpr size_t kOwnedFileLimit = size_t(1) << 20;
+
+// Reads the regular file open at `fd` up to `limit` bytes and one more.
+// 0 or the errno of the failing read.
+int readUpTo(int fd, size_t limit, std::string* content) {
+  char buf[65536];
+  while (content->size() <= limit) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) break;
+    content->append(buf, size_t(n));
+  }
+  return 0;
+}
+
 }  // namespace
 
 base::Error makeDirAll(const std::string& path, mode_t mode) {
@@ -115,21 +212,66 @@ base::Error makeDirAll(const std::string& path, mode_t mode) {
   return {};
 }
 
-base::Error writeFile(const std::string& path, const std::string& content, mode_t mode) {
-  int fd = -1;
-  if (int err = openPath(path, O_WRONLY | O_CREAT | O_TRUNC, mode, &fd); err != 0) {
-    return base::PathError("open", path, err);
+base::Error replaceFile(const std::string& path, const std::string& content, mode_t mode) {
+  if (base::HasNul(path)) return base::PathError("open", path, EINVAL);
+  // What stands at `path` is judged as writing it in place would judge it:
+  // a directory, or a file the user may not write, stays as it is. A
+  // symbolic link is replaced whatever it names.
+  struct stat st;
+  if (lstatPath(path, &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return base::PathError("open", path, EISDIR);
+    if (!S_ISLNK(st.st_mode) && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+      return base::PathError("open", path, errno);
+    }
   }
+  // O_EXCL makes the new file ours alone: a name that exists already, a
+  // symbolic link included, is never opened but another name is drawn.
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 1;; ++attempt) {
+    temporary = temporaryName(path);
+    int err = openPath(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode, &fd);
+    if (err == 0) break;
+    if (err != EEXIST || attempt == kTemporaryAttempts) return base::PathError("open", path, err);
+  }
+
   base::Error result;
   if (int err = writeAll(fd, content); err > 0) {
     result = base::PathError("write", path, err);
   } else if (err < 0) {
     result = base::Error::New("write " + path + ": unexpected EOF");
+  } else if (int syncErr = syncFile(fd); syncErr != 0) {
+    result = base::PathError("fsync", path, syncErr);
   }
   // Linux releases the descriptor even when close reports an error, so it is
   // never retried.
   if (close(fd) != 0 && result.ok()) result = base::PathError("close", path, errno);
-  return result;
+  if (result.ok()) {
+    if (int err = renamePath(temporary, path); err != 0) result = base::PathError("rename", path, err);
+  }
+  if (!result.ok()) {
+    unlinkPath(temporary);
+    return result;
+  }
+  // The new file is in place; making the rename itself durable is a bonus,
+  // and some file systems refuse to sync a directory, so a failure here does
+  // not undo a replacement that happened.
+  syncDirectory(splitPath(path).dir);
+  return {};
+}
+
+void removeLeftoverTemporaries(const std::string& path) {
+  if (base::HasNul(path)) return;
+  const PathParts parts = splitPath(path);
+  DIR* dir = opendir(parts.dir.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = readdir(dir)) {
+    if (!isTemporaryNameOf(entry->d_name, parts.name)) continue;
+    const std::string leftover = parts.prefix + entry->d_name;
+    struct stat st;
+    if (lstatPath(leftover, &st) == 0 && S_ISREG(st.st_mode)) unlinkPath(leftover);
+  }
+  closedir(dir);
 }
 
 base::Result<std::string> readFile(const std::string& path) {
@@ -157,6 +299,49 @@ Error removeIfExists(const std::string& path) {
   int err = removePath(path);
   if (err == 0 || err == ENOENT) return {};
   return base::PathError("remove", path, err);
+}
+
+Error removeIfOurs(const std::string& path, const std::function<bool(std::string_view)>& isOurs,
+                   const Error& notOurs) {
+  struct stat st;
+  if (int err = lstatPath(path, &st); err != 0) {
+    return err == ENOENT ? Error() : base::PathError("remove", path, err);
+  }
+  if (S_ISDIR(st.st_mode)) return removeIfExists(path);
+  // Only a regular file is opened: opening a device or a FIFO can block or
+  // act. The descriptor is checked again, should the file change meanwhile.
+  if (statPath(path, &st) != 0 || !S_ISREG(st.st_mode)) return notOurs;
+  int fd = -1;
+  if (int err = openPath(path, O_RDONLY | O_NONBLOCK, 0, &fd); err != 0) {
+    return err == ENOENT ? notOurs : base::PathError("open", path, err);
+  }
+  std::string content;
+  int readErr = fstat(fd, &st) != 0 ? errno : 0;
+  if (readErr == 0 && S_ISREG(st.st_mode)) readErr = readUpTo(fd, kOwnedFileLimit, &content);
+  close(fd);
+  if (readErr != 0) return base::PathError("read", path, readErr);
+  if (!S_ISREG(st.st_mode) || content.size() > kOwnedFileLimit || !isOurs(content)) return notOurs;
+  return removeIfExists(path);
+}
+
+DirectoryLock::~DirectoryLock() {
+  // Closing the last descriptor of the open directory releases the lock.
+  if (fd_ >= 0) close(fd_);
+}
+
+base::Error DirectoryLock::lock(const std::string& dir) {
+  if (fd_ >= 0) return {};
+  int fd = -1;
+  if (int err = openPath(dir, O_RDONLY | O_DIRECTORY, 0, &fd); err != 0)
+    return base::PathError("open", dir, err);
+  while (flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    int err = errno;
+    close(fd);
+    return base::PathError("flock", dir, err);
+  }
+  fd_ = fd;
+  return {};
 }
 
 bool fileExists(const std::string& path) {

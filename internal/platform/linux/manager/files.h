@@ -5,7 +5,9 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "internal/base/error.h"
 
@@ -14,12 +16,49 @@ namespace folderbeacon::platform::linux_manager {
 /// Creates `path` and each missing ancestor with `mode`; an existing
 /// directory is success. Error: "mkdir PATH: reason".
 base::Error makeDirAll(const std::string& path, mode_t mode);
-/// Writes `content` to `path` in place: created with `mode` if absent, else
-/// truncated with its mode and owner kept. Errors: "open|write|close PATH: reason".
-base::Error writeFile(const std::string& path, const std::string& content, mode_t mode);
+/// Replaces `path` with a file holding exactly `content`, or leaves it as it
+/// was. The text goes to a new file in the same directory, created exclusively
+/// with `mode` (reduced by the umask), flushed to disk and renamed over
+/// `path`: a symbolic link at `path` is itself replaced, never written
+/// through. A directory at `path`, or a file the user may not write, stays
+/// ("open PATH: is a directory|permission denied"). On failure the new file
+/// is removed. Errors name `path`: "open|write|fsync|close|rename PATH: reason".
+base::Error replaceFile(const std::string& path, const std::string& content, mode_t mode);
+/// Removes the temporary files that killed runs of replaceFile left beside
+/// `path`: regular files named as its temporary files are. Call it only where
+/// no other replaceFile of `path` can run (under a DirectoryLock). Best effort.
+void removeLeftoverTemporaries(const std::string& path);
+/// Removes `path` as removeIfExists does, but a file only when `isOurs`
+/// accepts its content: `path` must lead, itself or through symbolic links, to
+/// a regular file of at most 1 MiB. Any other file, and a link to nothing or to
+/// a directory, stays, and the result is `notOurs`. A directory at `path`
+/// itself is removed when empty, as by removeIfExists. Errors: `notOurs`,
+/// "open|read|remove PATH: reason".
+base::Error removeIfOurs(const std::string& path, const std::function<bool(std::string_view)>& isOurs,
+                         const base::Error& notOurs);
 /// The whole content of `path`. Errors: "open|read PATH: reason".
 base::Result<std::string> readFile(const std::string& path);
 // removeIfExists and fileExists (manager.h) are built on the same primitives
 // in files.cc.
+
+/// An exclusive advisory lock (flock) on a directory, so that runs which take
+/// it one after another never overlap. Held until destroyed, or until the
+/// process ends however it ends; it leaves nothing on disk.
+class DirectoryLock {
+ public:
+  DirectoryLock() = default;
+  ~DirectoryLock();
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+  /// Waits until no other holder has the lock on directory `dir`, then takes
+  /// it. Errors, with nothing held: "open|flock DIR: reason"; a file system
+  /// without locks (NFS takes none on a directory) gives the flock error.
+  base::Error lock(const std::string& dir);
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace folderbeacon::platform::linux_manager

@@ -1,5 +1,6 @@
 // Installing and removing the handler: the launcher script, the desktop
 // entry that runs it, and the MIME default that points at the entry.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,105 @@ std::string joinLines(const std::vector<std::string>& lines) {
 // return, which a string value may hold only escaped.
 bool needsExecQuoting(std::string_view path) {
   return path.find_first_of(" \t\n\r\"'\\><~|&;$*?#()`%=") != std::string_view::npos;
+}
+
+// One install or uninstall at a time for a home directory: the lock is on
+// the home itself, which exists anyway, so nothing is left behind. Where it
+// cannot be taken (a file system without locks), the run goes on unlocked,
+// as before there was a lock.
+class InstallLock {
+ public:
+  explicit InstallLock(const std::string& homeDir) { lock_.lock(homeDir); }
+  bool held() const { return lock_.held(); }
+
+ private:
+  DirectoryLock lock_;
+};
+
+// Lines split at line feeds only, as readLauncherTarget splits them.
+bool hasMarkerLine(std::string_view content) {
+  for (;;) {
+    if (content.substr(0, kLauncherMarker.size()) == kLauncherMarker) return true;
+    size_t end = content.find('\n');
+    if (end == std::string_view::npos) return false;
+    content.remove_prefix(end + 1);
+  }
+}
+
+// A string value with its escapes \s, \n, \t, \r and \\ undone; any other
+// backslash stays.
+std::string unescapeDesktopString(std::string_view value) {
+  std::string out;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\' || i + 1 == value.size()) {
+      out += value[i];
+      continue;
+    }
+    switch (value[++i]) {
+      case 's': out += ' '; break;
+      case 'n': out += '\n'; break;
+      case 't': out += '\t'; break;
+      case 'r': out += '\r'; break;
+      case '\\': out += '\\'; break;
+      default: out += '\\'; out += value[i];
+    }
+  }
+  return out;
+}
+
+// The program of an Exec value (string escapes undone): the first argument,
+// unquoted, with "%%" read as "%". nullopt when a quote is not closed.
+std::optional<std::string> execProgram(std::string_view exec) {
+  size_t i = exec.find_first_not_of(' ');
+  if (i == std::string_view::npos) return "";
+  std::string program;
+  if (exec[i] == '"') {
+    for (++i;; ++i) {
+      if (i >= exec.size()) return std::nullopt;
+      char c = exec[i];
+      if (c == '"') break;
+      if (c == '\\' && i + 1 < exec.size() &&
+          std::string_view("\"`$\\").find(exec[i + 1]) != std::string_view::npos) {
+        c = exec[++i];
+      }
+      program += c;
+    }
+  } else {
+    size_t end = exec.find(' ', i);
+    program = exec.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
+  }
+  std::string out;
+  for (size_t k = 0; k < program.size(); ++k) {
+    out += program[k];
+    if (program[k] == '%' && k + 1 < program.size() && program[k + 1] == '%') ++k;
+  }
+  return out;
+}
+
+// True when `entry` is a desktop entry whose Exec key, in its
+// [Desktop Entry] group, runs `launcher`: the form desktopEntryContent writes,
+// or any other quoting of the same path.
+bool entryRunsLauncher(std::string_view entry, std::string_view launcher) {
+  bool inMainGroup = false;
+  for (;;) {
+    size_t end = entry.find('\n');
+    std::string_view line = entry.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.substr(0, 1) == "[") {
+      inMainGroup = line == "[Desktop Entry]";
+    } else if (size_t eq = line.find('='); inMainGroup && eq != std::string_view::npos) {
+      std::string_view key = line.substr(0, eq);
+      while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.remove_suffix(1);
+      if (key == "Exec") {
+        std::string_view value = line.substr(eq + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+        std::optional<std::string> program = execProgram(unescapeDesktopString(value));
+        return program && *program == launcher;
+      }
+    }
+    if (end == std::string_view::npos) return false;
+    entry.remove_prefix(end + 1);
+  }
 }
 
 }  // namespace
@@ -126,25 +226,42 @@ Error Manager::Install(const std::string& executablePath) const {
   const std::string launcher = launcherPath();
   if (Error err = makeDirAll(parentDir(desktopFile), 0755); !err.ok()) return err;
   if (Error err = makeDirAll(parentDir(launcher), 0755); !err.ok()) return err;
-  if (Error err = writeFile(launcher, launcherScriptContent(executablePath), 0755); !err.ok()) return err;
-  if (Error err = writeFile(desktopFile, desktopEntryContent(launcher), 0644); !err.ok()) return err;
+  // Creating the directories is safe beside another run; the rest is not:
+  // two registrations at once make xdg-mime lose other defaults.
+  InstallLock lock(homeDir);
+  if (lock.held()) {
+    removeLeftoverTemporaries(launcher);
+    removeLeftoverTemporaries(desktopFile);
+  }
+  if (Error err = replaceFile(launcher, launcherScriptContent(executablePath), 0755); !err.ok()) return err;
+  if (Error err = replaceFile(desktopFile, desktopEntryContent(launcher), 0644); !err.ok()) return err;
   if (Error err = registerDesktopFile(); !err.ok()) return err;
   return refreshDesktopDatabase();
 }
 
 Error Manager::Uninstall() const {
-  std::vector<std::string> failures;
+  InstallLock lock(homeDir);
   const std::string desktopFile = desktopFilePath();
-  bool entryGone = true;
-  for (const std::string& path : {desktopFile, launcherPath()}) {
-    if (Error err = removeIfExists(path); !err.ok()) {
-      failures.push_back(err.message());
-      if (path == desktopFile) entryGone = false;
-    }
+  const std::string launcher = launcherPath();
+  if (lock.held()) {
+    removeLeftoverTemporaries(launcher);
+    removeLeftoverTemporaries(desktopFile);
   }
+  std::vector<std::string> failures;
+  Error err = removeIfOurs(
+      desktopFile, [&](std::string_view entry) { return entryRunsLauncher(entry, launcher); },
+      Error::New(
+          "remove " + desktopFile +
+          ": not a FolderBeacon desktop entry (its Exec line does not run the launcher), left in place"));
+  const bool entryGone = err.ok();
+  if (!err.ok()) failures.push_back(err.message());
+  err = removeIfOurs(launcher, hasMarkerLine,
+                     Error::New("remove " + launcher +
+                                ": not a FolderBeacon launcher script (no marker line), left in place"));
+  if (!err.ok()) failures.push_back(err.message());
   // Once the entry is gone, the desktop database must no longer offer it.
   if (entryGone) {
-    if (Error err = refreshDesktopDatabase(); !err.ok()) failures.push_back(err.message());
+    if (Error refresh = refreshDesktopDatabase(); !refresh.ok()) failures.push_back(refresh.message());
   }
   if (failures.empty()) return {};
   return base::JoinedError(failures);

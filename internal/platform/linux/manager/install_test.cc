@@ -1,12 +1,15 @@
 #include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -237,31 +240,58 @@ TEST(InstallTest, WritesBothFilesAndRegisters) {
                                                  ".local/share/applications/folderbeacon.desktop"}));
 }
 
-TEST(InstallTest, RewritesExistingFilesInPlaceKeepingTheirMode) {
+TEST(InstallTest, ReplacesExistingFilesAndLinksWithNewFiles) {
   ScopedUmask mask(022);
   TempDir tmp;
-  const std::string home = tmp.path();
+  const std::string home = tmp.path() + "/home";
   const std::string launcher = home + "/.local/bin/folderbeacon-handler";
   const std::string entry = home + "/.local/share/applications/folderbeacon.desktop";
   ASSERT_TRUE(makeDirAll(home + "/.local/bin", 0755).ok());
   ASSERT_TRUE(makeDirAll(home + "/.local/share/applications", 0755).ok());
-  spit(launcher, std::string(500, 'x'));
+  // A dotfile manager's link at the launcher path, and an entry of 0600.
+  const std::string dotfile = tmp.path() + "/dotfiles-open-link";
+  spit(dotfile, "#!/bin/sh\necho mine\n");
+  ASSERT_EQ(symlink(dotfile.c_str(), launcher.c_str()), 0);
   spit(entry, std::string(500, 'y'));
-  ASSERT_EQ(chmod(launcher.c_str(), 0644), 0);
   ASSERT_EQ(chmod(entry.c_str(), 0600), 0);
-  struct stat before;
-  ASSERT_EQ(stat(launcher.c_str(), &before), 0);
 
   FakeTools tools{{std::begin(kAllTools), std::end(kAllTools)}, {}, false, {}};
   ASSERT_TRUE(fakeManager(home, &tools).Install("/opt/new").ok());
 
+  EXPECT_EQ(slurp(dotfile), "#!/bin/sh\necho mine\n") << "written through the link";
+  struct stat st;
+  ASSERT_EQ(lstat(launcher.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode)) << "the link itself is replaced";
   EXPECT_EQ(slurp(launcher), launcherScriptContent("/opt/new"));
   EXPECT_EQ(slurp(entry), desktopEntryContent(launcher));
-  EXPECT_EQ(modeOf(launcher), 0644);
-  EXPECT_EQ(modeOf(entry), 0600);
-  struct stat after;
-  ASSERT_EQ(stat(launcher.c_str(), &after), 0);
-  EXPECT_EQ(after.st_ino, before.st_ino) << "the launcher was replaced, not rewritten";
+  // New files get the modes of new files: a launcher must be executable.
+  EXPECT_EQ(modeOf(launcher), 0755);
+  EXPECT_EQ(modeOf(entry), 0644);
+  EXPECT_EQ(treeOf(home), (std::set<std::string>{".local/", ".local/bin/", ".local/bin/folderbeacon-handler",
+                                                 ".local/share/", ".local/share/applications/",
+                                                 ".local/share/applications/folderbeacon.desktop"}));
+}
+
+TEST(InstallTest, HoldsTheHomeLockWhileItRegisters) {
+  TempDir tmp;
+  FakeTools tools{{std::begin(kAllTools), std::end(kAllTools)}, {}, false, {}};
+  Manager m = fakeManager(tmp.path(), &tools);
+  // Another descriptor of the home cannot take the lock while Install runs.
+  std::vector<int> tryLockErrors;
+  auto tryLock = [&] {
+    int fd = open(tmp.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int err = flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    close(fd);
+    return err;
+  };
+  const commandRunner fakeRun = m.run;
+  m.run = [&](const std::string& name, const std::vector<std::string>& args) {
+    tryLockErrors.push_back(tryLock());
+    return fakeRun(name, args);
+  };
+  ASSERT_TRUE(m.Install("/opt/x").ok());
+  EXPECT_EQ(tryLockErrors, std::vector<int>{EWOULDBLOCK});
+  EXPECT_EQ(tryLock(), 0) << "the lock outlived Install";
 }
 
 TEST(InstallTest, RefusesWithoutChangingAnything) {
@@ -408,6 +438,15 @@ TEST(InstallTest, LeavesBothFilesWhenRegistrationFails) {
             desktopEntryContent(launcher));
 }
 
+// What Install writes at `file` (relative to `home`), or "old" for any
+// other file.
+std::string ourContent(const std::string& home, const std::string& file) {
+  const std::string launcher = home + "/.local/bin/folderbeacon-handler";
+  if (home + "/" + file == launcher) return launcherScriptContent("/opt/x");
+  if (file == ".local/share/applications/folderbeacon.desktop") return desktopEntryContent(launcher);
+  return "old";
+}
+
 TEST(UninstallTest, RemovesBothFilesAndNothingElse) {
   struct Case {
     std::string name;
@@ -452,7 +491,7 @@ TEST(UninstallTest, RemovesBothFilesAndNothingElse) {
     for (const std::string& d : c.dirs) ASSERT_TRUE(makeDirAll(home + "/" + d, 0755).ok());
     for (const std::string& f : c.files) {
       ASSERT_TRUE(makeDirAll(home + "/" + f.substr(0, f.rfind('/')), 0755).ok());
-      spit(home + "/" + f, "old");
+      spit(home + "/" + f, ourContent(home, f));
     }
     FakeTools tools{{std::begin(kAllTools), std::end(kAllTools)}, {}, false, {}};
     Error err = fakeManager(home, &tools).Uninstall();
@@ -468,6 +507,92 @@ TEST(UninstallTest, RemovesBothFilesAndNothingElse) {
     // looks for that one once the entry is gone.
     EXPECT_TRUE(tools.runs().empty());
     for (const std::string& call : tools.calls) EXPECT_EQ(call, "look update-desktop-database");
+  }
+}
+
+TEST(UninstallTest, RemovesOnlyWhatIsOurs) {
+  const std::string kLauncherKept = ": not a FolderBeacon launcher script (no marker line), left in place";
+  const std::string kEntryKept =
+      ": not a FolderBeacon desktop entry (its Exec line does not run the launcher), left in place";
+  TempDir tmp;
+  const std::string home = tmp.path();
+  const std::string launcher = home + "/.local/bin/folderbeacon-handler";
+  const std::string entry = home + "/.local/share/applications/folderbeacon.desktop";
+  auto entryWith = [](const std::string& body) {
+    return "[Desktop Entry]\nType=Application\n" + body + "\n";
+  };
+  struct Case {
+    std::string name;
+    std::optional<std::string> launcherText;  // nullopt: no launcher
+    std::optional<std::string> entryText;     // nullopt: no desktop entry
+    bool launcherKept;
+    bool entryKept;
+  };
+  const Case cases[] = {
+      {"both ours", launcherScriptContent("/opt/x"), desktopEntryContent(launcher), false, false},
+      {"a marker line further down",
+       "#!/bin/sh\n# mine now\n# folderbeacon-target=/opt/x\n",
+       {},
+       false,
+       false},
+      {"CR LF lines", "#!/bin/sh\r\n# folderbeacon-target=/opt/x\r\nexec x\r\n",
+       entryWith("Exec=" + launcher + " %u\r"), false, false},
+      {"the user's own script", "#!/bin/sh\necho mine\n", {}, true, false},
+      {"a marker that does not start its line",
+       "#!/bin/sh\n # folderbeacon-target=/opt/x\n",
+       {},
+       true,
+       false},
+      {"an empty launcher", "", {}, true, false},
+      {"every Exec path quoted", {}, entryWith("Exec=\"" + launcher + "\" %u"), false, false},
+      {"blanks around the equals sign", {}, entryWith("Exec = " + launcher + " %U"), false, false},
+      {"another program", {}, entryWith("Exec=/usr/bin/other %u"), false, true},
+      {"the launcher as an argument", {}, entryWith("Exec=env " + launcher + " %u"), false, true},
+      {"a longer name", {}, entryWith("Exec=" + launcher + "2 %u"), false, true},
+      {"an unclosed quote", {}, entryWith("Exec=\"" + launcher + " %u"), false, true},
+      {"Exec only in an action", {}, entryWith("Name=X\n[Desktop Action a]\nExec=" + launcher), false, true},
+      {"Exec in another group first", {}, "[Other]\nExec=" + launcher + "\n", false, true},
+      {"no Exec line", {}, entryWith("Name=X"), false, true},
+      {"an empty desktop entry", {}, "", false, true},
+      {"neither ours", "echo mine\n", entryWith("Exec=other"), true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(makeDirAll(home + "/.local/bin", 0755).ok());
+    ASSERT_TRUE(makeDirAll(home + "/.local/share/applications", 0755).ok());
+    if (c.launcherText) spit(launcher, *c.launcherText);
+    if (c.entryText) spit(entry, *c.entryText);
+    FakeTools tools{{std::begin(kAllTools), std::end(kAllTools)}, {}, false, {}};
+    Error err = fakeManager(home, &tools).Uninstall();
+
+    std::vector<std::string> wantFailures;
+    if (c.entryText && c.entryKept) wantFailures.push_back("remove " + entry + kEntryKept);
+    if (c.launcherText && c.launcherKept) wantFailures.push_back("remove " + launcher + kLauncherKept);
+    EXPECT_EQ(err.message(), wantFailures.empty() ? "" : base::JoinedError(wantFailures).message());
+    EXPECT_EQ(err.ok(), wantFailures.empty());
+    EXPECT_EQ(slurp(launcher), c.launcherKept ? *c.launcherText : "");
+    EXPECT_EQ(slurp(entry), c.entryKept ? *c.entryText : "");
+    EXPECT_EQ(modeOf(launcher) != -1, c.launcherKept);
+    EXPECT_EQ(modeOf(entry) != -1, c.entryKept);
+    std::filesystem::remove(launcher);
+    std::filesystem::remove(entry);
+  }
+}
+
+TEST(UninstallTest, KnowsItsEntryInEveryHome) {
+  // Homes whose path the Exec line must quote or escape.
+  for (const std::string name :
+       {"a b", "q\"q", "b\\b", "d$d", "g`g", "p%p", "t\tt", "n\nn", "r\rr", "e=q", "s's", "%%u\\s"}) {
+    SCOPED_TRACE(name);
+    TempDir tmp;
+    const std::string home = tmp.path() + "/" + name;
+    FakeTools tools{{std::begin(kAllTools), std::end(kAllTools)}, {}, false, {}};
+    const Manager m = fakeManager(home, &tools);
+    ASSERT_TRUE(m.Install("/opt/x").ok());
+    Error err = m.Uninstall();
+    EXPECT_TRUE(err.ok()) << err.message();
+    EXPECT_EQ(treeOf(home), (std::set<std::string>{".local/", ".local/bin/", ".local/share/",
+                                                   ".local/share/applications/"}));
   }
 }
 
@@ -501,28 +626,6 @@ TEST(FilesTest, MakeDirAll) {
   EXPECT_EQ(modeOf(t + "/a/b/c"), 0755);
   EXPECT_EQ(modeOf(t + "/d"), 0700) << "an existing directory is left as it is";
   EXPECT_EQ(modeOf(t + "/nul"), -1) << "a NUL byte must not cut the path";
-}
-
-TEST(FilesTest, WriteFile) {
-  TempDir tmp;
-  const std::string t = tmp.path();
-  ASSERT_TRUE(makeDirAll(t + "/dir", 0755).ok());
-  const std::pair<std::string, std::string> cases[] = {
-      {t + "/new", ""},
-      {t + "/dir", "open " + t + "/dir: is a directory"},
-      {t + "/missing/f", "open " + t + "/missing/f: no such file or directory"},
-      {t + "/a" + std::string(1, '\0') + "b",
-       "open " + t + "/a" + std::string(1, '\0') + "b: invalid argument"},
-      {"/dev/full", "write /dev/full: no space left on device"},
-  };
-  for (const auto& [path, wantErr] : cases) {
-    SCOPED_TRACE(path);
-    EXPECT_EQ(writeFile(path, "content", 0644).message(), wantErr);
-  }
-  EXPECT_EQ(slurp(t + "/new"), "content");
-  EXPECT_EQ(modeOf(t + "/a"), -1) << "a NUL byte must not cut the path";
-  ASSERT_TRUE(writeFile(t + "/new", "", 0600).ok());
-  EXPECT_EQ(slurp(t + "/new"), "") << "an existing file is truncated";
 }
 
 TEST(FilesTest, RemoveIfExistsIgnoresOnlyAMissingPath) {
