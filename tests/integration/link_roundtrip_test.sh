@@ -85,7 +85,8 @@ done
 
 fb_log "relative paths count from the working directory, cleaned, symbolic links kept"
 mkdir -p "$T/rel/sub" && ln -s "$T/rel/sub" "$T/rel/link" || fb_die "cannot create $T/rel"
-(cd "$T/rel" && fb_run "$LINK_EXE" 'sub/../link/./x y' sub/ '' .)
+cd "$T/rel" && fb_run "$LINK_EXE" 'sub/../link/./x y' sub/ '' .
+cd "$FB_ROOT" || fb_die "cannot return to $FB_ROOT"
 fb_expect_eq "relative: status" "$FB_STATUS" 0
 fb_expect_file "$FB_STDOUT" "$(fb_link_plain "$T/rel/link/x y")" "$(fb_link_plain "$T/rel/sub")" \
   "$(fb_link_plain "$T/rel")" "$(fb_link_plain "$T/rel")"
