@@ -51,7 +51,7 @@ endfunction()
 
 # The manual pages under man/, each in the section its name ends in.
 set(FOLDERBEACON_MAN_PAGES
-    folderbeacon.1)
+    folderbeacon.1 folderbeacon-link.1)
 foreach(page IN LISTS FOLDERBEACON_MAN_PAGES)
   cmake_path(GET page EXTENSION LAST_ONLY section)
   string(SUBSTRING "${section}" 1 -1 section)
@@ -97,6 +97,8 @@ install(CODE "
 install(FILES ${PROJECT_SOURCE_DIR}/completions/folderbeacon.bash
         DESTINATION "\${folderbeacon_completions_dest}"
         RENAME folderbeacon)
+install(FILES ${PROJECT_SOURCE_DIR}/completions/folderbeacon-link.bash
+        DESTINATION "\${folderbeacon_completions_dest}" RENAME folderbeacon-link)
 
 # --- Debian package (cpack -G DEB) -------------------------------------------
 
