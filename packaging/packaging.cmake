@@ -26,6 +26,7 @@ include(GNUInstallDirs)
 option(FOLDERBEACON_STATIC_RUNTIME "Link libstdc++ and libgcc statically into folderbeacon" ON)
 if(FOLDERBEACON_STATIC_RUNTIME AND NOT FOLDERBEACON_SANITIZE AND NOT FOLDERBEACON_FUZZ)
   target_link_options(folderbeacon PRIVATE -static-libstdc++ -static-libgcc)
+  target_link_options(folderbeacon-link PRIVATE -static-libstdc++ -static-libgcc)
 endif()
 
 # --- Compressed files: manual pages, changelog --------------------------------
@@ -138,9 +139,9 @@ if(FOLDERBEACON_DPKG_SHLIBDEPS)
 else()
   # Without dpkg-dev: the list it gives on Debian 12, written out.
   if(FOLDERBEACON_STATIC_RUNTIME AND NOT FOLDERBEACON_SANITIZE AND NOT FOLDERBEACON_FUZZ)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.36), libutf8proc2 (>= 1.3)")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.36), libexpat1 (>= 2.0.1), libutf8proc2 (>= 1.3)")
   else()
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 11), libutf8proc2 (>= 1.3)")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libexpat1 (>= 2.0.1), libgcc-s1 (>= 3.0), libstdc++6 (>= 11), libutf8proc2 (>= 1.3)")
   endif()
 endif()
 
