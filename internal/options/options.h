@@ -1,8 +1,8 @@
 // The command-line option rules: boolean options written "-name" or
 // "--name", with an optional "=value"; "--" and the first argument that is
 // not an option end the options. Help requests and errors are reported as
-// outcomes; the caller prints and exits. The rules of every FolderBeacon
-// command line.
+// outcomes; the caller prints and exits. Shared by folderbeacon and
+// folderbeacon-link.
 #pragma once
 
 #include <string>
