@@ -1,22 +1,23 @@
 #include "main/app.h"
 
-#include <limits.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "interactive/console.h"
 #include "interactive/summary.h"
+#include "internal/base/executable.h"
 #include "internal/base/output.h"
-#include "internal/base/path.h"
+#include "internal/options/options.h"
 #include "internal/platform/manager.h"
 #include "internal/url_parser/url_parser.h"
-#include "main/options.h"
 #include "main/usage.h"
 
 namespace folderbeacon::main {
+
+using options::BoolOption;
+using options::ParsedArgs;
+using options::parseOptions;
 
 namespace {
 
@@ -29,34 +30,6 @@ void printError(std::string_view label, const base::Error& err) {
   base::Write(stderr, ": ");
   base::Write(stderr, err.message());
   base::Write(stderr, "\n");
-}
-
-/// The absolute, cleaned path of the running executable, or "" when the
-/// system cannot tell.
-std::string executablePath() {
-  std::string path(PATH_MAX, '\0');
-  for (;;) {
-    ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-    if (n < 0) return "";
-    if (size_t(n) < path.size()) {
-      path.resize(size_t(n));
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  constexpr std::string_view kDeleted = " (deleted)";
-  if (path.size() >= kDeleted.size() && path.ends_with(kDeleted)) {
-    path.resize(path.size() - kDeleted.size());
-  }
-  if (path.empty()) return "";
-  if (path[0] != '/') {
-    std::string cwd(PATH_MAX, '\0');
-    if (getcwd(cwd.data(), cwd.size()) != nullptr) {
-      cwd.resize(cwd.find('\0'));
-      path = cwd + "/" + path;
-    }
-  }
-  return base::CleanPath(path);
 }
 
 }  // namespace
@@ -87,7 +60,7 @@ int Main(int argc, char** argv) {
   // Link mode and the other modes release the same way: nothing to release.
   void (*release)() = platform::status::NoopRelease;
 
-  const std::string exe = executablePath();
+  const std::string exe = base::ExecutablePath();
   if (exe.empty()) return kExitUsage;
 
   const std::unique_ptr<platform::Manager> manager = platform::NewManager();

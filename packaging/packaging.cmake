@@ -26,6 +26,7 @@ include(GNUInstallDirs)
 option(FOLDERBEACON_STATIC_RUNTIME "Link libstdc++ and libgcc statically into folderbeacon" ON)
 if(FOLDERBEACON_STATIC_RUNTIME AND NOT FOLDERBEACON_SANITIZE AND NOT FOLDERBEACON_FUZZ)
   target_link_options(folderbeacon PRIVATE -static-libstdc++ -static-libgcc)
+  target_link_options(folderbeacon-link PRIVATE -static-libstdc++ -static-libgcc)
 endif()
 
 # --- Compressed files: manual pages, changelog --------------------------------
@@ -51,7 +52,7 @@ endfunction()
 
 # The manual pages under man/, each in the section its name ends in.
 set(FOLDERBEACON_MAN_PAGES
-    folderbeacon.1)
+    folderbeacon.1 folderbeacon-link.1)
 foreach(page IN LISTS FOLDERBEACON_MAN_PAGES)
   cmake_path(GET page EXTENSION LAST_ONLY section)
   string(SUBSTRING "${section}" 1 -1 section)
@@ -97,6 +98,8 @@ install(CODE "
 install(FILES ${PROJECT_SOURCE_DIR}/completions/folderbeacon.bash
         DESTINATION "\${folderbeacon_completions_dest}"
         RENAME folderbeacon)
+install(FILES ${PROJECT_SOURCE_DIR}/completions/folderbeacon-link.bash
+        DESTINATION "\${folderbeacon_completions_dest}" RENAME folderbeacon-link)
 
 # --- Debian package (cpack -G DEB) -------------------------------------------
 
@@ -136,9 +139,9 @@ if(FOLDERBEACON_DPKG_SHLIBDEPS)
 else()
   # Without dpkg-dev: the list it gives on Debian 12, written out.
   if(FOLDERBEACON_STATIC_RUNTIME AND NOT FOLDERBEACON_SANITIZE AND NOT FOLDERBEACON_FUZZ)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.36), libutf8proc2 (>= 1.3)")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.36), libexpat1 (>= 2.0.1), libutf8proc2 (>= 1.3)")
   else()
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 11), libutf8proc2 (>= 1.3)")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libexpat1 (>= 2.0.1), libgcc-s1 (>= 3.0), libstdc++6 (>= 11), libutf8proc2 (>= 1.3)")
   endif()
 endif()
 

@@ -8,13 +8,13 @@
 set -eu
 what=${1:-build}
 
-build="cmake ninja-build g++ pkg-config libutf8proc-dev"
+build="cmake ninja-build g++ pkg-config libutf8proc-dev libexpat1-dev"
 # The five desktop tools: xdg-mime and xdg-open, gio and gdbus, dbus-send.
 desktop="xdg-utils libglib2.0-bin dbus-bin"
 test="googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   clang-tidy clang-format cppcheck
   dbus-daemon python3 python3-gi desktop-file-utils util-linux bsdutils
-  xvfb xdotool xclip x11-apps imagemagick
+  xvfb xdotool xclip xsel x11-apps imagemagick
   hyperfine time groff-base man-db bash-completion dpkg-dev lintian"
 # Every file manager with an org.freedesktop.FileManager1 D-Bus service.
 filemanagers="thunar nautilus nemo caja dolphin"

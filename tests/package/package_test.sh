@@ -185,6 +185,13 @@ expect "bash completion is installed" test -f "$completionsdir/folderbeacon"
 expect "bash completion defines the completion" \
   bash -c 'source "$1" && complete -p folderbeacon > /dev/null' _ "$completionsdir/folderbeacon"
 
+# folderbeacon-link comes in the same package, with its own page and completion.
+expect "folderbeacon-link links a path" \
+  test "$(/usr/bin/folderbeacon-link '/tmp/a b' 2> /dev/null)" = "folderbeacon:/tmp/a%20b"
+expect "folderbeacon-link's man page is installed" test -f /usr/share/man/man1/folderbeacon-link.1.gz
+expect "folderbeacon-link's bash completion defines the completion" \
+  bash -c 'source "$1" && complete -p folderbeacon-link > /dev/null' _ "$completionsdir/folderbeacon-link"
+
 doc=/usr/share/doc/folderbeacon
 expect "copyright is in the machine-readable format" \
   test "$(head -n 1 "$doc/copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
@@ -214,6 +221,8 @@ expect "package is no longer installed" bash -c '! dpkg-query -W folderbeacon > 
 expect "/usr/bin/folderbeacon is gone" test ! -e /usr/bin/folderbeacon
 expect "man page is gone" test ! -e "$man1"
 expect "bash completion is gone" test ! -e "$completionsdir/folderbeacon"
+expect "folderbeacon-link and its files are gone" bash -c '! test -e "$1" -o -e "$2" -o -e "$3"' _ \
+  /usr/bin/folderbeacon-link /usr/share/man/man1/folderbeacon-link.1.gz "$completionsdir/folderbeacon-link"
 expect "copyright and changelog are gone" test ! -e "$doc"
 
 if [ "$failures" -ne 0 ]; then

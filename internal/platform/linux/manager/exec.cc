@@ -154,7 +154,11 @@ Result<std::string> findExecutable(const std::string& name) {
   return {"", execError(name, "executable file not found in $PATH")};
 }
 
-Result<std::string> runCommand(const std::string& name, const std::vector<std::string>& args) {
+namespace {
+
+// runCommand with standard input read from `input`, which is closed here
+// once the child holds it.
+Result<std::string> runWithInput(const std::string& name, const std::vector<std::string>& args, Fd& input) {
   bool nul = base::HasNul(name);
   for (const std::string& arg : args) nul = nul || base::HasNul(arg);
   if (nul) return {"", execError(name, base::ErrnoText(EINVAL))};
@@ -167,15 +171,13 @@ Result<std::string> runCommand(const std::string& name, const std::vector<std::s
   }
   auto startError = [&path](int errnum) { return base::PathError("fork/exec", path, errnum); };
 
-  Fd devNull(open("/dev/null", O_RDONLY | O_CLOEXEC));
-  if (devNull.get() < 0) return {"", base::PathError("open", "/dev/null", errno)};
   // The output goes to an anonymous file, not a pipe: a program that the
   // child leaves running in the background (the folder window an opener
   // started) inherits it, and must neither keep us waiting for an end of file
   // nor die of a broken pipe when it writes later.
   Fd output(memfd_create("folderbeacon-output", MFD_CLOEXEC));
   if (output.get() < 0) return {"", startError(errno)};
-  if (!moveAboveStdio(devNull) || !moveAboveStdio(output)) return {"", startError(errno)};
+  if (!moveAboveStdio(input) || !moveAboveStdio(output)) return {"", startError(errno)};
 
   SpawnSetup setup;
   // The child starts with no signal blocked, whatever the caller blocks.
@@ -183,7 +185,7 @@ Result<std::string> runCommand(const std::string& name, const std::vector<std::s
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&setup.attr, &none);
   posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGMASK);
-  posix_spawn_file_actions_adddup2(&setup.actions, devNull.get(), STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&setup.actions, input.get(), STDIN_FILENO);
   // One open file for both streams: they share its offset, so the output
   // keeps the order in which it was written.
   posix_spawn_file_actions_adddup2(&setup.actions, output.get(), STDOUT_FILENO);
@@ -198,7 +200,7 @@ Result<std::string> runCommand(const std::string& name, const std::vector<std::s
   pid_t pid;
   int spawnErr = posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
   if (spawnErr != 0) return {"", startError(spawnErr)};
-  devNull.reset();
+  input.reset();
 
   Result<std::string> result;
   int status = 0;
@@ -217,6 +219,30 @@ Result<std::string> runCommand(const std::string& name, const std::vector<std::s
     result.err = readErr;
   }
   return result;
+}
+
+}  // namespace
+
+Result<std::string> runCommand(const std::string& name, const std::vector<std::string>& args) {
+  Fd devNull(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  if (devNull.get() < 0) return {"", base::PathError("open", "/dev/null", errno)};
+  return runWithInput(name, args, devNull);
+}
+
+Result<std::string> runCommandWithInput(const std::string& name, const std::vector<std::string>& args,
+                                        std::string_view input) {
+  // An anonymous file rather than a pipe: the child may stop reading early,
+  // or leave a reader behind, without blocking us or breaking a pipe.
+  Fd file(memfd_create("folderbeacon-input", MFD_CLOEXEC));
+  if (file.get() < 0) return {"", base::PathError("write", "command input", errno)};
+  for (size_t done = 0; done < input.size();) {
+    ssize_t n = write(file.get(), input.data() + done, input.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {"", base::PathError("write", "command input", errno)};
+    done += size_t(n);
+  }
+  if (lseek(file.get(), 0, SEEK_SET) != 0) return {"", base::PathError("write", "command input", errno)};
+  return runWithInput(name, args, file);
 }
 
 }  // namespace folderbeacon::platform::linux_manager

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal/base/error.h"
@@ -39,5 +40,10 @@ base::Result<std::string> findExecutable(const std::string& name);
 ///                                     is the program as found, REASON the
 ///                                     system's, e.g. "permission denied")
 base::Result<std::string> runCommand(const std::string& name, const std::vector<std::string>& args);
+
+/// As runCommand, but standard input reads `input` (a clipboard tool's new
+/// content). Further error: "write command input: REASON".
+base::Result<std::string> runCommandWithInput(const std::string& name, const std::vector<std::string>& args,
+                                              std::string_view input);
 
 }  // namespace folderbeacon::platform::linux_manager

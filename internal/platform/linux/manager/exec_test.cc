@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -318,6 +319,36 @@ TEST(RunCommandTest, RunsWhatTheSearchFindsAndStopsOnItsErrors) {
     EXPECT_EQ(got.value, c.wantOut);
     EXPECT_EQ(got.err.message(), c.wantErr);
   }
+}
+
+}  // namespace
+}  // namespace folderbeacon::platform::linux_manager
+
+namespace folderbeacon::platform::linux_manager {
+namespace {
+
+TEST(RunCommandWithInputTest, FeedsInputAndWaitsOnlyForTheCommand) {
+  TempDir dir;
+  const std::string pidFile = dir / "pid";
+  // The command reads its input, reports, and leaves a process behind that
+  // holds the output file open (as clipboard tools do).
+  const std::string script = "cat; echo; echo err >&2; (exec sleep 60) & echo $! > '" + pidFile + "'";
+  auto got = runCommandWithInput("/bin/sh", {"-c", script}, std::string("in\0put\n", 7));
+  EXPECT_TRUE(got.err.ok()) << got.err.message();
+  EXPECT_EQ(got.value, std::string("in\0put\n\nerr\n", 12));
+  std::ifstream in(pidFile);
+  pid_t left = 0;
+  in >> left;
+  ASSERT_GT(left, 0);
+  EXPECT_EQ(kill(left, 0), 0) << "returned only after the process left behind had ended";
+  kill(left, SIGKILL);
+
+  auto failed = runCommandWithInput("/bin/sh", {"-c", "head -c 2; exit 4"}, "abc");
+  EXPECT_EQ(failed.err.message(), "exit status 4");
+  EXPECT_EQ(failed.value, "ab");
+
+  EXPECT_EQ(runCommandWithInput("no-such-tool-anywhere", {}, "").err.message(),
+            "exec: \"no-such-tool-anywhere\": executable file not found in $PATH");
 }
 
 }  // namespace

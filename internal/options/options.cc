@@ -1,10 +1,10 @@
-#include "main/options.h"
+#include "internal/options/options.h"
 
 #include <optional>
 
 #include "internal/base/text.h"
 
-namespace folderbeacon::main {
+namespace folderbeacon::options {
 
 namespace {
 
@@ -77,4 +77,4 @@ ParsedArgs parseOptions(const std::vector<std::string>& args, const std::vector<
   return parsed;
 }
 
-}  // namespace folderbeacon::main
+}  // namespace folderbeacon::options

@@ -1,8 +1,8 @@
-#include "main/options.h"
+#include "internal/options/options.h"
 
 #include <gtest/gtest.h>
 
-namespace folderbeacon::main {
+namespace folderbeacon::options {
 namespace {
 
 using Outcome = ParsedArgs::Outcome;
@@ -70,4 +70,4 @@ TEST(ParseOptions, FollowsTheOptionRules) {
 }
 
 }  // namespace
-}  // namespace folderbeacon::main
+}  // namespace folderbeacon::options

@@ -1,14 +1,15 @@
 // The command-line option rules: boolean options written "-name" or
 // "--name", with an optional "=value"; "--" and the first argument that is
 // not an option end the options. Help requests and errors are reported as
-// outcomes; the caller prints and exits.
+// outcomes; the caller prints and exits. Shared by folderbeacon and
+// folderbeacon-link.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace folderbeacon::main {
+namespace folderbeacon::options {
 
 /// A boolean option: its name, its help text, and where its value goes.
 struct BoolOption {
@@ -31,4 +32,4 @@ struct ParsedArgs {
 /// the last occurrence of an option wins.
 ParsedArgs parseOptions(const std::vector<std::string>& args, const std::vector<BoolOption>& options);
 
-}  // namespace folderbeacon::main
+}  // namespace folderbeacon::options

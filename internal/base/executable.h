@@ -1,0 +1,13 @@
+// The path of the running executable.
+#pragma once
+
+#include <string>
+
+namespace folderbeacon::base {
+
+/// The absolute, cleaned path of the running executable (the target of
+/// /proc/self/exe, without a trailing " (deleted)"), or "" when the system
+/// cannot tell.
+std::string ExecutablePath();
+
+}  // namespace folderbeacon::base

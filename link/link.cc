@@ -1,0 +1,124 @@
+#include "link/link.h"
+
+#include "internal/base/path.h"
+#include "internal/base/text.h"
+#include "internal/url_parser/url_parser.h"
+
+namespace folderbeacon::link {
+
+namespace {
+
+bool isUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~';
+}
+
+base::Error cannotLink(std::string_view path, std::string_view reason) {
+  std::string text = "cannot link ";
+  text += base::Quote(path);
+  text += ": ";
+  text += reason;
+  return base::Error::New(std::move(text));
+}
+
+}  // namespace
+
+std::string AbsolutePath(std::string_view path, std::string_view cwd) {
+  if (!path.empty() && path[0] == '/') return base::CleanPath(path);
+  std::string joined(cwd);
+  joined += '/';
+  joined += path;
+  return base::CleanPath(joined);
+}
+
+base::Result<std::string> PathFromFileURI(std::string_view uri) {
+  constexpr std::string_view kScheme = "file://";
+  base::Error notLocal = base::Error::New("not a local file URI: " + base::Quote(uri));
+  if (!base::EqualFold(uri.substr(0, kScheme.size()), kScheme)) return {"", notLocal};
+  std::string_view rest = uri.substr(kScheme.size());
+  const size_t slash = rest.find('/');
+  if (slash == std::string_view::npos) return {"", notLocal};
+  std::string_view host = rest.substr(0, slash);
+  if (!host.empty() && !base::EqualFold(host, "localhost")) return {"", notLocal};
+  base::Result<std::string> path = url_parser::percentDecode(rest.substr(slash));
+  if (!path.ok()) return {"", notLocal};
+  return path;
+}
+
+std::string EncodeLink(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string link = "folderbeacon:";
+  link.reserve(link.size() + path.size() * 3);
+  for (unsigned char c : path) {
+    if (isUnreserved(c) || c == '/') {
+      link += char(c);
+    } else {
+      link += '%';
+      link += kHex[c >> 4];
+      link += kHex[c & 0xF];
+    }
+  }
+  return link;
+}
+
+base::Result<std::string> MakeLink(std::string_view path) {
+  std::string link = EncodeLink(path);
+  base::Result<std::string> back = url_parser::ParseFolderBeaconURL(link);
+  if (back.ok() && back.value == path) return {std::move(link), base::Error()};
+  // Say why in the user's terms where the link rules explain it.
+  if (base::TrimSpace(path) != path)
+    return {"", cannotLink(path, "links drop white space at the end of a path")};
+  if (path.find('\\') != std::string_view::npos) {
+    return {"", cannotLink(path, "links read a backslash as \"/\"")};
+  }
+  if (!back.ok()) return {"", cannotLink(path, back.err.message())};
+  return {"", cannotLink(path, "its link leads to " + base::Quote(back.value))};
+}
+
+std::string_view LastElement(std::string_view path) {
+  if (path == "/") return path;
+  size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string EscapeHtml(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string HtmlLink(std::string_view link, std::string_view name) {
+  return "<a href=\"" + EscapeHtml(link) + "\">" + EscapeHtml(name) + "</a>";
+}
+
+std::string EscapeMarkdown(std::string_view text) {
+  static constexpr std::string_view kSpecial = "\\`*_[]()<>&!#|~";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F) {
+      // A line break or another control byte would end or bend the link text.
+      out += "&#" + std::to_string(int(c)) + ";";
+    } else {
+      if (kSpecial.find(char(c)) != std::string_view::npos) out += '\\';
+      out += char(c);
+    }
+  }
+  return out;
+}
+
+std::string MarkdownLink(std::string_view link, std::string_view name) {
+  return "[" + EscapeMarkdown(name) + "](" + std::string(link) + ")";
+}
+
+}  // namespace folderbeacon::link

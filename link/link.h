@@ -1,0 +1,51 @@
+// Making "folderbeacon:" links from local paths, and writing them as HTML or
+// Markdown. A link is "folderbeacon:" followed by the absolute path with
+// every byte except the unreserved characters (A-Z a-z 0-9 - . _ ~) and "/"
+// written as %XX: the link parser decodes that form exactly once, and
+// browsers pass it on unchanged.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "internal/base/error.h"
+
+namespace folderbeacon::link {
+
+/// `path` made absolute against `cwd` (when it does not begin with "/") and
+/// cleaned lexically; symbolic links are not resolved.
+std::string AbsolutePath(std::string_view path, std::string_view cwd);
+
+/// The local path of a "file:" URI with an empty or "localhost" host, its
+/// escapes decoded. Error: "not a local file URI: "URI"".
+base::Result<std::string> PathFromFileURI(std::string_view uri);
+
+/// The link text for `path`, without any check.
+std::string EncodeLink(std::string_view path);
+
+/// The link for the absolute, cleaned `path`, checked by parsing it back with
+/// the link parser. Fails when the link would lead elsewhere:
+/// cannot link "PATH": REASON
+/// with PATH quoted as by base::Quote and REASON one of
+/// "links drop white space at the end of a path",
+/// "links read a backslash as \"/\"",
+/// "its link leads to "OTHER"" (or the parser's own error).
+base::Result<std::string> MakeLink(std::string_view path);
+
+/// The last element of `path` ("/" for the root).
+std::string_view LastElement(std::string_view path);
+
+/// `text` with & < > " ' written as HTML character references.
+std::string EscapeHtml(std::string_view text);
+
+/// `<a href="LINK">NAME</a>`, both escaped for HTML.
+std::string HtmlLink(std::string_view link, std::string_view name);
+
+/// `text` safe as Markdown link text: backslash before \ ` * _ [ ] ( ) < > &
+/// ! # | ~, and control bytes as numeric character references.
+std::string EscapeMarkdown(std::string_view text);
+
+/// `[NAME](LINK)`, NAME escaped; LINK holds nothing Markdown reads.
+std::string MarkdownLink(std::string_view link, std::string_view name);
+
+}  // namespace folderbeacon::link

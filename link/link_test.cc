@@ -1,0 +1,108 @@
+#include "link/link.h"
+
+#include <gtest/gtest.h>
+
+#include "internal/url_parser/url_parser.h"
+
+namespace folderbeacon::link {
+namespace {
+
+TEST(EncodeLink, EscapesAllButUnreservedAndSlash) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/", "folderbeacon:/"},
+      {"/home/u/Q3 report.pdf", "folderbeacon:/home/u/Q3%20report.pdf"},
+      {"/a-b.c_d~e/AZaz09", "folderbeacon:/a-b.c_d~e/AZaz09"},
+      {"/100%", "folderbeacon:/100%25"},
+      {"/a%2Fb", "folderbeacon:/a%252Fb"},
+      {"/x#y?z&w=1;'\"", "folderbeacon:/x%23y%3Fz%26w%3D1%3B%27%22"},
+      {"/caf\xc3\xa9", "folderbeacon:/caf%C3%A9"},
+      {std::string("/n\nt\t\x01\x7f\xff", 8), "folderbeacon:/n%0At%09%01%7F%FF"},
+      {"/a,b+c:d@e", "folderbeacon:/a%2Cb%2Bc%3Ad%40e"},
+  };
+  for (const auto& [path, link] : cases) EXPECT_EQ(EncodeLink(path), link) << path;
+}
+
+TEST(MakeLink, RoundTripsThroughTheParser) {
+  const std::vector<std::string> paths = {
+      "/",
+      "/home/u/Q3 report.pdf",
+      "/tmp/ leading blank in a name",
+      "/tmp/a  b",
+      "/tmp/100%",
+      "/tmp/%25",
+      "/tmp/a%2Fb",
+      "/tmp/#?'\",;=&",
+      "/tmp/\xe6\x97\xa5\xe6\x9c\xac/\xd0\x96",
+      "/tmp/line\nbreak",
+      std::string("/tmp/\x01\x1f\x7f", 8),
+      "/tmp/not\xffutf8",
+      "/tmp/~user",
+      "/tmp/\"quoted\"",
+      "/tmp/trailing blank /x",
+      "/" + std::string(4000, 'a') + "/" + std::string(250, 'b'),
+  };
+  for (const std::string& path : paths) {
+    base::Result<std::string> link = MakeLink(path);
+    ASSERT_TRUE(link.ok()) << path << ": " << link.err.message();
+    base::Result<std::string> back = url_parser::ParseFolderBeaconURL(link.value);
+    EXPECT_TRUE(back.ok());
+    EXPECT_EQ(back.value, path);
+  }
+}
+
+TEST(MakeLink, RefusesPathsALinkCannotCarry) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/tmp/x ", "cannot link \"/tmp/x \": links drop white space at the end of a path"},
+      {"/tmp/x\n", "cannot link \"/tmp/x\\n\": links drop white space at the end of a path"},
+      {"/tmp/x\xc2\xa0", "cannot link \"/tmp/x\\u00a0\": links drop white space at the end of a path"},
+      {"/tmp/a\\b", "cannot link \"/tmp/a\\\\b\": links read a backslash as \"/\""},
+  };
+  for (const auto& [path, message] : cases) {
+    base::Result<std::string> link = MakeLink(path);
+    EXPECT_FALSE(link.ok()) << path;
+    EXPECT_EQ(link.value, "");
+    EXPECT_EQ(link.err.message(), message);
+  }
+}
+
+TEST(AbsolutePath, JoinsAndCleansWithoutResolving) {
+  EXPECT_EQ(AbsolutePath("b/../c/./d/", "/w/a"), "/w/a/c/d");
+  EXPECT_EQ(AbsolutePath("/x//y/..", "/ignored"), "/x");
+  EXPECT_EQ(AbsolutePath("", "/w"), "/w");
+  EXPECT_EQ(AbsolutePath("../../..", "/w"), "/");
+  EXPECT_EQ(AbsolutePath("-", "/w"), "/w/-");
+}
+
+TEST(PathFromFileURI, DecodesLocalFileURIs) {
+  EXPECT_EQ(PathFromFileURI("file:///tmp/a%20b%22c").value, "/tmp/a b\"c");
+  EXPECT_EQ(PathFromFileURI("file://localhost/tmp/x").value, "/tmp/x");
+  EXPECT_EQ(PathFromFileURI("FILE:///tmp/%25").value, "/tmp/%");
+  for (const char* bad : {"file://host/x", "sftp:///x", "/tmp/x", "file:///%zz", "file://"}) {
+    base::Result<std::string> path = PathFromFileURI(bad);
+    EXPECT_FALSE(path.ok()) << bad;
+    EXPECT_EQ(path.err.message(), "not a local file URI: " + std::string("\"") + bad + "\"");
+  }
+}
+
+TEST(LastElement, IsTheNameShown) {
+  EXPECT_EQ(LastElement("/a/b c"), "b c");
+  EXPECT_EQ(LastElement("/a"), "a");
+  EXPECT_EQ(LastElement("/"), "/");
+}
+
+TEST(HtmlLink, EscapesNameAndLink) {
+  EXPECT_EQ(HtmlLink("folderbeacon:/a%20b", "a b"), "<a href=\"folderbeacon:/a%20b\">a b</a>");
+  EXPECT_EQ(HtmlLink("folderbeacon:/x", "<b>&\"it's\"</b>"),
+            "<a href=\"folderbeacon:/x\">&lt;b&gt;&amp;&quot;it&#39;s&quot;&lt;/b&gt;</a>");
+}
+
+TEST(MarkdownLink, EscapesWhatMarkdownReads) {
+  EXPECT_EQ(MarkdownLink("folderbeacon:/r", "report.pdf"), "[report.pdf](folderbeacon:/r)");
+  EXPECT_EQ(
+      MarkdownLink("folderbeacon:/x", "a [b] (c) \\d *e* _f_ `g` <h> &i; !j #k |l ~m"),
+      "[a \\[b\\] \\(c\\) \\\\d \\*e\\* \\_f\\_ \\`g\\` \\<h\\> \\&i; \\!j \\#k \\|l \\~m](folderbeacon:/x)");
+  EXPECT_EQ(MarkdownLink("folderbeacon:/x", "two\nlines\t"), "[two&#10;lines&#9;](folderbeacon:/x)");
+}
+
+}  // namespace
+}  // namespace folderbeacon::link

@@ -1,0 +1,3 @@
+#include "link/app.h"
+
+int main(int argc, char** argv) { return folderbeacon::link::Main(argc, argv); }
