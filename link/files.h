@@ -11,8 +11,9 @@
 
 namespace folderbeacon::link {
 
-/// Writes `content` to `path` with `mode`, creating missing folders (0755).
-/// Errors: "mkdir|open|write|chmod|close|rename PATH: reason".
+/// Writes `content` to `path` with `mode` (reduced by the umask), creating
+/// missing folders (0755); a symbolic link at `path` is replaced, never
+/// written through. Errors: "mkdir|open|write|fsync|close|rename PATH: reason".
 base::Error WriteFileWhole(const std::string& path, const std::string& content, mode_t mode);
 
 }  // namespace folderbeacon::link

@@ -4,7 +4,8 @@
 # the recording file manager (filemanager_service.py) and the handler
 # installed by --install in a throwaway HOME. A page served on 127.0.0.1
 # holds three links to "Q3 report, Zürich.txt" in a folder whose name holds a
-# blank: encoded twice (%25XX), encoded once, and with the scheme written
+# blank: encoded twice (%25XX), encoded once (the <a> element that
+# folderbeacon-link --html makes), and with the scheme written
 # "FolderBeacon:". Each link is clicked with the pointer and the recorded
 # ShowItems must name the file exactly.
 #
@@ -75,8 +76,16 @@ mkdir -p "$folder" && : >"$folder/$name" && : >"$folder/Q2 report.txt" || fb_die
 uri=file://$(fb_percent_encode "$folder/$name")
 want=$(printf '{"method":"ShowItems","uris":["%s"],"startup":""}' "${uri//%2C/,}")
 twice=$(fb_link_url "$folder/$name")
-links=("$twice" "folderbeacon://$(fb_percent_encode "$folder/$name")" "FolderBeacon:${twice#folderbeacon:}")
+# The once-encoded link is the one folderbeacon-link makes, as its --html
+# output stands in the page.
+link_exe=$(dirname "$FB_EXE")/folderbeacon-link
+html=$("$link_exe" --html "$folder/$name") || fb_die "folderbeacon-link --html failed"
+[[ $html == '<a href="folderbeacon:'*'">'*'</a>' ]] || fb_die "folderbeacon-link --html printed $html"
+once=${html#<a href=\"}
+once=${once%%\"*}
+links=("$twice" "$once" "FolderBeacon:${twice#folderbeacon:}")
 forms=(twice once mixed-case)
+elements=("<a href=\"$twice\">twice</a>" "$html" "<a href=\"${links[2]}\">mixed-case</a>")
 
 # The page: a heading to click for focus, then the three links as bands that
 # fill the rest of the view. Its title tells where the view lies in the
@@ -99,7 +108,7 @@ addEventListener("resize", report);
 </script></head>
 <body><div id="top">Q3 report, Zürich.txt</div>
 EOF
-  for i in 0 1 2; do printf '<a href="%s">%s</a>\n' "${links[i]}" "${forms[i]}"; done
+  printf '%s\n' "${elements[@]}"
   printf '</body></html>\n'
 } >"$www/links.html"
 
