@@ -2,9 +2,6 @@
 # xdg-desktop-portal. Source it after lib.sh and desktop_lib.sh, after
 # fb_setup:
 #
-#   fbb_start_x                     Xvfb on a free display; exports DISPLAY
-#   fbb_wait_until SECONDS CMD...   run CMD every tenth of a second until it
-#                                   succeeds; status 1 after SECONDS
 #   fbb_install_timed DIR           copy FB_EXE to DIR, --install it, then put
 #                                   a wrapper in its place that appends
 #                                   "TIME GIO_LAUNCHED_DESKTOP_FILE" to
@@ -16,29 +13,6 @@
 # The installed handler is exactly what --install leaves; only the file the
 # launcher runs is a wrapper, so that the test learns when and how the
 # desktop started the handler.
-
-fbb_wait_until() {
-  local limit=$1 i
-  shift
-  for ((i = 0; i < limit * 10; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  "$@"
-}
-
-fbb_start_x() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
-    3>"$FB_ROOT/display" >"$FB_LOG/xvfb.log" 2>&1 &
-  FBB_XVFB_PID=$!
-  fb_track_pid "$FBB_XVFB_PID"
-  _fbb_display_written() {
-    [[ $(cat "$FB_ROOT/display" 2>/dev/null) =~ ^[0-9]+$ ]] || ! fb_pid_alive "$FBB_XVFB_PID"
-  }
-  fbb_wait_until 20 _fbb_display_written
-  fb_pid_alive "$FBB_XVFB_PID" || { cat "$FB_LOG/xvfb.log" >&2; fb_die "Xvfb did not start"; }
-  export DISPLAY=":$(cat "$FB_ROOT/display")"
-}
 
 fbb_install_timed() {
   local dir=$1 real

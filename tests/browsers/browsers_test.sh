@@ -25,7 +25,7 @@
 # FOLDERBEACON_SCREENSHOT_DIR: keeps prompt-BROWSER.png there.
 # Exit status: 0 passed, 1 failed, 2 broken set-up, 77 skipped (a tool is
 # missing and CI is not set).
-# shellcheck disable=SC2317  # predicates run through fbb_wait_until
+# shellcheck disable=SC2317  # predicates run through fb_wait_until
 set -u
 exec </dev/null
 
@@ -64,7 +64,7 @@ trap 'fbb_status=$?; remove_policies; (exit $fbb_status); fb_cleanup' EXIT
 fbd_desktop_env
 export PATH=$FBD_SYSTEM_PATH
 export BROWSER=false
-fbb_start_x
+fb_start_x
 fb_start_bus
 fb_start_file_manager --times "$FB_LOG/showitems.times"
 fbb_install_timed "$FB_ROOT/Folder Beacon"
@@ -197,7 +197,7 @@ recorded() { [ "$(records)" -ge "$1" ]; }
 
 # expect_show_items WHAT N: the record has its N-th line, the expected one.
 expect_show_items() {
-  if ! fbb_wait_until 30 recorded "$2"; then
+  if ! fb_wait_until 30 recorded "$2"; then
     fb_fail "$1: no ShowItems arrived"
     return 1
   fi
@@ -273,7 +273,7 @@ test_browser() {
     esac
   fi
   start_browser "$browser" "$prompt_origin/links.html"
-  if ! fbb_wait_until 120 page_ready "localhost:$port"; then
+  if ! fb_wait_until 120 page_ready "localhost:$port"; then
     fb_fail "$browser: the page did not load"
     tail -n 5 "$FB_LOG/$browser.log" >&2
     return
@@ -287,7 +287,7 @@ test_browser() {
     n=$(($(records) + 1))
     page_ready "localhost:$port"
     click "$((X + 600))" "$(point "0.$((30 + 28 * i))")"
-    if ! fbb_wait_until 20 prompt_shown; then
+    if ! fb_wait_until 20 prompt_shown; then
       fb_fail "$browser, $form: no prompt after the click"
       continue
     fi
@@ -296,7 +296,7 @@ test_browser() {
     fi
     answer_prompt "$browser"
     expect_show_items "$browser, $form, prompt answered" "$n" && fb_log "ok $browser, $form: prompt answered"
-    fbb_wait_until 10 no_prompt_shown || fb_fail "$browser: the prompt stayed"
+    fb_wait_until 10 no_prompt_shown || fb_fail "$browser: the prompt stayed"
   done
   start=$(tail -n 1 "$FBB_STARTS")
   by=${start#* }
@@ -311,7 +311,7 @@ test_browser() {
     timeout 10 xdotool key ctrl+l >>"$FB_LOG/xdotool.log" 2>&1
     timeout 10 xdotool type --delay 20 "$policy_origin/links.html" >>"$FB_LOG/xdotool.log" 2>&1
     timeout 10 xdotool key Return >>"$FB_LOG/xdotool.log" 2>&1
-    if ! fbb_wait_until 30 page_ready "127.0.0.1:$port"; then
+    if ! fb_wait_until 30 page_ready "127.0.0.1:$port"; then
       fb_fail "$browser: the page from $policy_origin did not load"
     else
       click "$((X + 600))" "$(point 0.08)"
@@ -321,7 +321,7 @@ test_browser() {
           n=$(($(records) + 1))
           page_ready "127.0.0.1:$port"
           click "$((X + 600))" "$(point "0.$((30 + 28 * i))")"
-          if ! fbb_wait_until 30 recorded "$n"; then
+          if ! fb_wait_until 30 recorded "$n"; then
             if prompt_shown; then
               fb_fail "$browser, $form: a prompt despite the policy"
               timeout 10 xdotool key Escape >>"$FB_LOG/xdotool.log" 2>&1

@@ -19,7 +19,7 @@
 # FOLDERBEACON_SCREENSHOT_DIR: keeps portal-no-apps.png (the chooser of 1).
 # Exit status: 0 passed, 1 failed, 2 broken set-up, 77 skipped (a tool is
 # missing and CI is not set).
-# shellcheck disable=SC2317  # predicates run through fbb_wait_until
+# shellcheck disable=SC2317  # predicates run through fb_wait_until
 set -u
 exec </dev/null
 
@@ -44,7 +44,7 @@ fbd_desktop_env
 export PATH=$FBD_SYSTEM_PATH
 export BROWSER=false
 export XDG_CURRENT_DESKTOP=GNOME
-fbb_start_x
+fb_start_x
 
 # A bus that can start exactly the portal, its GTK backend and the
 # permission store, from copies of their service files. Activated services
@@ -129,7 +129,7 @@ else
   fb_log "ok --check: $note"
 fi
 open_uri "$link"
-if fbb_wait_until 20 chooser_shown; then
+if fb_wait_until 20 chooser_shown; then
   fb_log "ok without the database: the portal shows its chooser"
   sleep 0.5  # let the dialog paint
   wid=$(fbb_window '^Open With')
@@ -137,7 +137,7 @@ if fbb_wait_until 20 chooser_shown; then
     awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{printf "%dx%d+%d+%d", w, h, x, y}')
   fbb_screenshot "$shots/portal-no-apps.png" "$geometry" || fb_fail "no screenshot of the chooser"
   timeout 5 xdotool windowfocus --sync "$wid" key Escape >>"$FB_LOG/portal.log" 2>&1
-  fbb_wait_until 10 no_chooser_shown || fb_fail "the chooser stayed open"
+  fb_wait_until 10 no_chooser_shown || fb_fail "the chooser stayed open"
 else
   fb_fail "without the database: no chooser appeared (the portal's behaviour changed?)"
 fi
@@ -150,7 +150,7 @@ fbd_expect_status "--check after $fix" 0
 if grep -qF 'desktop database' "$FB_STDOUT"; then fb_fail "--check still notes the database"; fi
 for round in 1 2 3; do
   open_uri "$link"
-  if ! fbb_wait_until 20 recorded "$round"; then
+  if ! fb_wait_until 20 recorded "$round"; then
     fb_fail "with the database: no ShowItems after OpenURI"
     chooser_shown && fb_fail "with the database: the portal still asks"
     break

@@ -15,7 +15,7 @@
 #
 # Exit status: 0 passed, 1 failed, 2 broken set-up, 77 skipped (a desktop
 # tool is missing and CI is not set).
-# shellcheck disable=SC2317  # the predicates below run through wait_until
+# shellcheck disable=SC2317  # the predicates below run through fb_wait_until
 set -u
 exec </dev/null
 
@@ -49,29 +49,7 @@ diagnose() {
 }
 die() { diagnose; fb_die "$*"; }
 
-# wait_until SECONDS COMMAND...: runs COMMAND every tenth of a second until
-# it succeeds (status 0) or SECONDS have passed (status 1).
-wait_until() {
-  local limit=$1 i
-  shift
-  for ((i = 0; i < limit * 10; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  "$@"
-}
-
-
-# X server on a free display: Xvfb chooses it and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
-  3>"$FB_ROOT/display" >"$FB_LOG/xvfb.log" 2>&1 &
-xvfb_pid=$!
-fb_track_pid "$xvfb_pid"
-display_written() { [[ $(cat "$FB_ROOT/display" 2>/dev/null) =~ ^[0-9]+$ ]] || ! fb_pid_alive "$xvfb_pid"; }
-wait_until 20 display_written
-fb_pid_alive "$xvfb_pid" || { cat "$FB_LOG/xvfb.log" >&2; die "Xvfb did not start"; }
-display=$(cat "$FB_ROOT/display")
-export DISPLAY=":$display"
+fb_start_x
 
 # Private session bus without service directories: nothing is started
 # behind the test's back, and FileManager1 has an owner only while the
@@ -228,7 +206,7 @@ reveal() {
     diagnose
     return
   fi
-  if ! wait_until 20 shown "$dir/$name"; then
+  if ! fb_wait_until 20 shown "$dir/$name"; then
     fb_fail "$road: the file manager was not asked to show \"$folder/$name\""
     diagnose
     return
@@ -265,7 +243,7 @@ use_home "$first_home"
 # the desktop entry that GLib names when GLib started it (gio open would;
 # xdg-open, with no desktop named, runs the entry's Exec itself).
 fb_stop_file_manager
-wait_until 10 file_manager_off_bus || die "org.freedesktop.FileManager1 still has an owner after the stand-in ended"
+fb_wait_until 10 file_manager_off_bus || die "org.freedesktop.FileManager1 still has an owner after the stand-in ended"
 recorded=$FB_ROOT/recorded
 # shellcheck disable=SC2016  # "$1" and the variable belong to the recorder's script
 printf '#!/bin/sh\nprintf "%%s\\n" "${GIO_LAUNCHED_DESKTOP_FILE:-}" >>"%s.by"\nprintf "%%s\\n" "$1" >>"%s"\n' \

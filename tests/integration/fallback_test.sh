@@ -31,18 +31,6 @@ export BROWSER=false
 log=$FB_LOG/desktop.log
 : >"$log"
 
-# wait_until SECONDS COMMAND...: runs COMMAND every tenth of a second until
-# it succeeds or SECONDS have passed.
-wait_until() {
-  local limit=$1 i
-  shift
-  for ((i = 0; i < limit * 10; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  "$@"
-}
-
 # True while a process runs the executable under test (our copy of it).
 handler_running() {
   local exe
@@ -53,13 +41,7 @@ handler_running() {
 }
 handler_done() { ! handler_running; }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$FB_ROOT/display" >"$FB_LOG/xvfb.log" 2>&1 &
-xvfb_pid=$!
-fb_track_pid "$xvfb_pid"
-display_written() { [[ $(cat "$FB_ROOT/display" 2>/dev/null) =~ ^[0-9]+$ ]] || ! fb_pid_alive "$xvfb_pid"; }
-wait_until 20 display_written
-fb_pid_alive "$xvfb_pid" || { cat "$FB_LOG/xvfb.log" >&2; fb_die "Xvfb did not start"; }
-export DISPLAY=":$(cat "$FB_ROOT/display")"
+fb_start_x
 fb_start_bus
 
 app=$(fbd_copy_exe app)
@@ -76,7 +58,7 @@ file_manager_off_bus() { ! file_manager_on_bus; }
 thunar --daemon >"$FB_LOG/thunar.log" 2>&1 &
 thunar_pid=$!
 fb_track_pid "$thunar_pid"
-wait_until 30 file_manager_on_bus || fb_die "Thunar did not take the name org.freedesktop.FileManager1"
+fb_wait_until 30 file_manager_on_bus || fb_die "Thunar did not take the name org.freedesktop.FileManager1"
 
 # Xfce's folder handler is Thunar, whatever else is installed.
 mkdir -p "$XDG_CONFIG_HOME/xfce4"
@@ -89,15 +71,15 @@ downloads_window() { timeout 5 xdotool search --name '^Downloads( |$)' >/dev/nul
 link=$(fb_link_plain "$downloads/invoice.desktop/x")
 XDG_CURRENT_DESKTOP=XFCE timeout 60 xdg-open "$link" >>"$log" 2>&1
 fb_expect_eq "XFCE xdg-open $link: exit status" "$?" 0
-wait_until 30 downloads_window || fb_fail "no Thunar window on Downloads appeared"
-wait_until 30 handler_done || fb_fail "the handler still runs"
+fb_wait_until 30 downloads_window || fb_fail "no Thunar window on Downloads appeared"
+fb_wait_until 30 handler_done || fb_fail "the handler still runs"
 if [ -e "$marker" ]; then
   fb_fail "a link made the desktop run a downloaded desktop entry"
 else
   fb_log "ok a link into a downloaded desktop entry showed Downloads and ran nothing"
 fi
 fb_end_pid "$thunar_pid"
-wait_until 10 file_manager_off_bus || fb_die "org.freedesktop.FileManager1 still has an owner"
+fb_wait_until 10 file_manager_off_bus || fb_die "org.freedesktop.FileManager1 still has an owner"
 
 # 2. Recording default applications: what the generic xdg-open hands on.
 recorded=$FB_ROOT/recorded

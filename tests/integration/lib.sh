@@ -45,6 +45,10 @@
 #   fb_link_plain PATH           folderbeacon:PATH, decoded once by the parser
 #   fb_link_url PATH             folderbeacon://PATH, decoded twice (%25XX)
 #   fb_wait_for_file FILE        bounded wait until FILE exists
+#   fb_wait_until SECONDS CMD... run CMD every tenth of a second until it
+#                                succeeds or SECONDS have passed (status 1)
+#   fb_start_x [WxH]             Xvfb on a free display (FB_XVFB_PID);
+#                                exports DISPLAY
 #   fb_track_pid PID / fb_end_pid PID
 #                                record a started process / end a recorded one
 #   fb_log MSG, fb_fail MSG      progress line / count a failure
@@ -162,6 +166,30 @@ fb_end_pid() {
   wait "$pid" 2>/dev/null
   unset "FB_PID_START[$pid]"
   return 0
+}
+
+fb_wait_until() {
+  local limit=$1 i
+  shift
+  for ((i = 0; i < limit * 10; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  "$@"
+}
+
+# Xvfb chooses a free display and writes its number to fd 3.
+fb_start_x() {
+  Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset \
+    3>"$FB_ROOT/display" >"$FB_LOG/xvfb.log" 2>&1 &
+  FB_XVFB_PID=$!
+  fb_track_pid "$FB_XVFB_PID"
+  _fb_display_written() {
+    [[ $(cat "$FB_ROOT/display" 2>/dev/null) =~ ^[0-9]+$ ]] || ! fb_pid_alive "$FB_XVFB_PID"
+  }
+  fb_wait_until 20 _fb_display_written
+  fb_pid_alive "$FB_XVFB_PID" || { cat "$FB_LOG/xvfb.log" >&2; fb_die "Xvfb did not start"; }
+  export DISPLAY=":$(cat "$FB_ROOT/display")"
 }
 
 fb_wait_for_file() {

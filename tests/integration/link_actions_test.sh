@@ -66,18 +66,7 @@ fb_expect_eq "list: status" "$FB_STATUS" 0
 fb_expect_file "$FB_STDOUT" "Nautilus: installed ($NAUTILUS)" "Caja: installed ($CAJA)" \
   "Nemo: installed ($NEMO)" "Dolphin: installed ($DOLPHIN)" "Thunar: installed ($UCA)"
 
-# X server on a free display: Xvfb chooses it and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset \
-  3>"$FB_ROOT/display" >"$FB_LOG/xvfb.log" 2>&1 &
-xvfb_pid=$!
-fb_track_pid "$xvfb_pid"
-for ((i = 0; i < FB_WAIT * 20; i++)); do
-  [[ $(cat "$FB_ROOT/display" 2>/dev/null) =~ ^[0-9]+$ ]] && break
-  fb_pid_alive "$xvfb_pid" || break
-  sleep 0.05
-done
-[[ $(cat "$FB_ROOT/display") =~ ^[0-9]+$ ]] || { cat "$FB_LOG/xvfb.log" >&2; fb_die "Xvfb did not start"; }
-export DISPLAY=:$(cat "$FB_ROOT/display")
+fb_start_x 640x480
 fb_link_tools xclip gdbus
 fb_start_bus
 fb_start_file_manager
