@@ -56,27 +56,7 @@ for s in org.freedesktop.portal.Desktop org.freedesktop.impl.portal.desktop.gtk 
   grep -v '^SystemdService=' "/usr/share/dbus-1/services/$s.service" >"$services/$s.service" ||
     fb_die "no D-Bus service file for $s"
 done
-cat >"$FB_ROOT/bus.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <keep_umask/>
-  <listen>unix:dir=$XDG_RUNTIME_DIR</listen>
-  <auth>EXTERNAL</auth>
-  <servicedir>$services</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
-timeout "$FB_WAIT" dbus-daemon --config-file="$FB_ROOT/bus.conf" --fork --nopidfile \
-  --print-address=3 --print-pid=4 3>"$FB_ROOT/bus.address" 4>"$FB_ROOT/bus.pid" || fb_die "dbus-daemon did not start"
-fb_track_pid "$(head -n 1 "$FB_ROOT/bus.pid")"
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$FB_ROOT/bus.address")
-export DBUS_SESSION_BUS_ADDRESS
+fb_start_bus "$services"
 if command -v dbus-update-activation-environment >/dev/null; then
   timeout 10 dbus-update-activation-environment --all >>"$FB_LOG/portal.log" 2>&1
 fi

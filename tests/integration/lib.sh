@@ -33,7 +33,9 @@
 #   fb_fake_tool NAME STATUS     recording stand-in for NAME that exits STATUS
 #   fb_fake_calls NAME           file of the fake's calls (see fb_fake_tool)
 #   fb_fake_call NAME ARG...     the line the fake writes for that call
-#   fb_start_bus                 private bus; exports DBUS_SESSION_BUS_ADDRESS
+#   fb_start_bus [SERVICE_DIR]   private bus; exports DBUS_SESSION_BUS_ADDRESS;
+#                                with SERVICE_DIR, it activates the services
+#                                whose files are there (and no others)
 #   fb_stop_bus                  end it (no bus address afterwards)
 #   fb_start_file_manager [--error NAME[:MESSAGE]]
 #                                start the recording service; FB_FM_RECORD
@@ -276,8 +278,9 @@ fb_link_url() {
   printf 'folderbeacon://%s\n' "${once//%/%25}"
 }
 
-# A session bus of our own that knows no service files, so nothing is ever
-# activated: a name has an owner only when a test started one.
+# A session bus of our own that knows no service files (unless given a folder
+# of them), so nothing is activated behind a test's back: a name has an owner
+# only when a test started one.
 fb_start_bus() {
   local conf=$FB_ROOT/bus.conf out
   cat >"$conf" <<EOF
@@ -288,6 +291,7 @@ fb_start_bus() {
   <keep_umask/>
   <listen>unix:dir=$XDG_RUNTIME_DIR</listen>
   <auth>EXTERNAL</auth>
+$([ -n "${1:-}" ] && printf '  <servicedir>%s</servicedir>' "$1")
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>

@@ -16,10 +16,6 @@ const std::set<std::string> kToolsWithDatabase = {"xdg-mime", "gio",       "xdg-
                                                   "gdbus",    "dbus-send", "update-desktop-database"};
 const std::string kRegister = "xdg-mime default folderbeacon.desktop x-scheme-handler/folderbeacon";
 
-void spit(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
 TEST(MimeCacheListsHandlerTest, FindsTheEntryUnderItsSchemeInTheCacheGroup) {
   const std::pair<std::string, bool> cases[] = {
       {"[MIME Cache]\nx-scheme-handler/folderbeacon=folderbeacon.desktop;\n", true},

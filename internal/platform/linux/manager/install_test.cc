@@ -36,24 +36,6 @@ class ScopedUmask {
   mode_t old_;
 };
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void spit(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-// Permission bits of `path`, or -1 when it does not exist.
-int modeOf(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return -1;
-  return int(st.st_mode & 07777);
-}
-
 // Every item below `root`, relative to it, with a "/" after directories.
 std::set<std::string> treeOf(const std::string& root) {
   std::set<std::string> items;

@@ -31,10 +31,6 @@ const std::string kStaleNote = "Protocol registration appears stale or overridde
 const std::string kLeftoverNote =
     "Desktop MIME default still points to folderbeacon.desktop, but install files are missing.";
 
-void spit(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
 // A fixture captured from the real "gio mime x-scheme-handler/folderbeacon"
 // (GLib 2.74.6, C.UTF-8 locale), kept beside this file.
 std::string gioFixture(const std::string& name) {

@@ -5,17 +5,41 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "internal/platform/linux/manager/manager.h"
 
 namespace folderbeacon::platform::linux_manager {
+
+/// The whole content of `path` ("" when it cannot be read).
+inline std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+/// Writes `content` to `path`, replacing what was there.
+inline void spit(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+/// Permission bits of `path` (not followed if a link), or -1 when it does
+/// not exist.
+inline int modeOf(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return -1;
+  return int(st.st_mode & 07777);
+}
 
 /// A fresh directory under /tmp, removed with everything in it.
 class TempDir {
