@@ -1,8 +1,9 @@
 // The Linux Manager: reveals, installs and inspects through five desktop
 // tools (xdg-mime, gio, xdg-open, gdbus, dbus-send) looked up on PATH, and
 // plain file access under the home directory; update-desktop-database, when
-// found, keeps the desktop database in step with the desktop entry. Every command runs through the
-// `run` field and every lookup through `lookPath`, so tests swap both.
+// found, keeps the desktop database in step with the desktop entry. Every
+// command runs through the `run` field and every lookup through `lookPath`,
+// so tests swap both.
 #pragma once
 
 #include <functional>
