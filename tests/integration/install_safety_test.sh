@@ -91,11 +91,13 @@ read_text "$want_texts/mimeapps" && want_mimeapps=$TEXT
 shopt -s nullglob
 
 # Every item below DIR, one a line: type, mode, path, then the start of the
-# content's SHA-1 for a file or the target for a symbolic link.
+# content's SHA-1 for a file or the target for a symbolic link. The desktop
+# database (mimeinfo.cache), which update-desktop-database derives from the
+# entries where it is installed, is left out: it is nobody's data.
 snapshot() {
   (
     cd -- "$1" || exit 1
-    find . -mindepth 1 -printf '%y %m %p\t%l\n' | LC_ALL=C sort | while IFS=$'\t' read -r item target; do
+    find . -mindepth 1 -not -path ./.local/share/applications/mimeinfo.cache -printf '%y %m %p\t%l\n' | LC_ALL=C sort | while IFS=$'\t' read -r item target; do
       case $item in
         f*) printf '%s %s\n' "$item" "$(sha1sum <"${item#* * }" | cut -c1-16)" ;;
         l*) printf '%s -> %s\n' "$item" "$target" ;;
