@@ -249,11 +249,27 @@ EOF
 # answer_prompt BROWSER: the keys a user presses to open the link; the focus
 # starts on Cancel (Chromium) or on "Choose a different application."
 # (Firefox, whose buttons also wait a moment before they take input).
+# Both browsers ignore input to a prompt for a moment after showing it (so
+# that a click meant for the page cannot answer it): Chromium for about half
+# a second, Firefox for about one.
 answer_prompt() {
   case $1 in
-    chromium) timeout 10 xdotool key Tab Return ;;
+    chromium) sleep 1 && timeout 10 xdotool key Tab Return ;;
     firefox-esr) sleep 1.5 && timeout 10 xdotool key Tab Tab Tab Return ;;
   esac >>"$FB_LOG/xdotool.log" 2>&1
+}
+
+# answer_until_shown BROWSER N: answers the prompt until the N-th ShowItems
+# arrives or three answers went unheard (a loaded machine can show the prompt
+# before it takes keys).
+answer_until_shown() {
+  local try
+  for try in 1 2 3; do
+    answer_prompt "$1"
+    fb_wait_until 10 recorded "$2" && return 0
+    prompt_shown || return 0
+    fb_log "$1: the prompt did not take the answer; again"
+  done
 }
 
 declare -A click_ms=() handler_ms=()
@@ -294,7 +310,7 @@ test_browser() {
     if [ "$i" = 0 ]; then
       fbb_screenshot "$shots/prompt-$browser.png" "1000x400+$X+$Y" || fb_fail "$browser: no screenshot"
     fi
-    answer_prompt "$browser"
+    answer_until_shown "$browser" "$n"
     expect_show_items "$browser, $form, prompt answered" "$n" && fb_log "ok $browser, $form: prompt answered"
     fb_wait_until 10 no_prompt_shown || fb_fail "$browser: the prompt stayed"
   done
