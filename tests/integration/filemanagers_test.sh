@@ -23,10 +23,26 @@
 # shows each manager's time from the link to its window, cold (the bus
 # starts the manager) and warm (the manager runs already).
 #
+# "Copy FolderBeacon link" too: the desktop user has run
+# folderbeacon-link --install-actions, a link reveals Zürich's "plan"
+# 2027.txt, and the keys in menu_keys open the selection's context menu
+# (Shift+F10, or the Menu key in Dolphin) and choose the action: under
+# Scripts in GNOME Files and Caja, above Properties in Thunar and Dolphin,
+# after the Open With items in Nemo (counted from the end of the menu, as
+# the Open With items depend on the applications installed). The
+# clipboard must then hold exactly the link folderbeacon-link prints for
+# the file, and that link, followed through the launcher by a manager the
+# bus starts afresh, must select exactly the file. The name has no "%":
+# Caja mangles a "%" in the names it hands to scripts ("100%.txt" arrives
+# as "100txt"), so the action cannot link such a name in Caja.
+#
 #   bash tests/integration/filemanagers_test.sh build/folderbeacon
+# (folderbeacon-link is taken from beside folderbeacon)
 #
 # FOLDERBEACON_FILE_MANAGERS="thunar nemo" runs only these (default: all
-# five). FOLDERBEACON_SCREENSHOTS=DIR keeps a small picture of each revealed
+# five). FOLDERBEACON_MENU_SHOTS=DIR keeps a picture of the screen after
+# each key of the action, for finding the keys of a new menu (slow: a
+# second a key). FOLDERBEACON_SCREENSHOTS=DIR keeps a small picture of each revealed
 # file as DIR/filemanager-NAME.png. On a failure a picture of the whole
 # screen goes to FOLDERBEACON_FAILURE_DIR (default: filemanagers-failures
 # in the current folder).
@@ -41,6 +57,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 # shellcheck source=tests/integration/desktop_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/desktop_lib.sh"
 fb_setup "${1:?usage: filemanagers_test.sh PATH_TO_FOLDERBEACON}"
+link_exe=$(dirname "$FB_EXE")/folderbeacon-link
+[ -x "$link_exe" ] || fb_die "not built: $link_exe"
 
 shots=${FOLDERBEACON_SCREENSHOTS:-}
 [ -n "$shots" ] && shots=$(realpath -m -- "$shots")
@@ -65,6 +83,16 @@ declare -A folder_entry=(
   [dolphin]=org.kde.dolphin.desktop
 )
 services_dir=/usr/share/dbus-1/services
+# The keys that open the context menu of the selection and activate "Copy
+# FolderBeacon link" in it.
+# A key marked "!" opens a menu: the next keys wait until it is shown.
+declare -A menu_keys=(
+  [thunar]="shift+F10! End Up Return"
+  [nautilus]="shift+F10! Up Up Up Up Up Up Up Up Up Right Down Return"
+  [nemo]="shift+F10! End Up Up Up Up Up Up Up Return"
+  [caja]="shift+F10! End Up Up Up Up Up Up Up Up Right Return"
+  [dolphin]="Menu! Up Up Return"
+)
 
 tools=(Xvfb xdotool xclip dbus-daemon gdbus xdg-mime xdg-open timeout)
 [ "$(id -u)" = 0 ] && tools+=(setpriv)
@@ -291,6 +319,7 @@ file_manager_running() {
 }
 
 name="Q3 report, Zürich's #1 at 100%.txt"
+action_name="Zürich's \"plan\" 2027.txt"
 # Neighbours in every folder, so that a selection means the right item.
 others=("Q1 report.txt" "Q2 report.txt" "Q4 report.txt")
 
@@ -310,8 +339,8 @@ make_folder() {
 # appear with SELECTED (when not empty) as the only selected item. Leaves
 # the window in wid and the time from the link to the window in took.
 reveal() {
-  local what=$1 path=$2 folder=$3 want=$4 link status title start
-  link=$(fb_link_url "$path")
+  local what=$1 path=$2 folder=$3 want=$4 link=${5:-} status title start
+  [ -n "$link" ] || link=$(fb_link_url "$path")
   echo "$current, $what: $link" >>"$log"
   start=$EPOCHREALTIME
   timeout --kill-after=5 60 "${user_cmd[@]}" env "FOLDERBEACON_TEST_MARK=$marker" PATH="$FBD_SYSTEM_PATH" \
@@ -340,7 +369,56 @@ reveal() {
   fi
 }
 
+# visible_windows: the ids of the visible top-level windows (menus too).
+visible_windows() {
+  { timeout 5 xdotool search --onlyvisible --maxdepth 1 --class '' 2>/dev/null; } | sort -u
+}
+# window_added IDS: a visible top-level window that is not in IDS is shown.
+window_added() { [ -n "$(comm -13 <(printf '%s\n' "$1") <(visible_windows))" ]; }
+
+# copy_by_action PATH: in window wid, where PATH is the only selected item,
+# opens the selection's context menu from the keyboard and activates "Copy
+# FolderBeacon link"; the clipboard must then hold exactly the link that
+# folderbeacon-link prints for PATH. Leaves that link in copied.
+copy_by_action() {
+  local want step=0 key shown
+  want=$("$link_app" -- "$1") || { fb_fail "$current: folderbeacon-link $1 failed"; return 1; }
+  # Marked, so that the xclip that keeps this text ends with the round.
+  printf 'before the action' | as_user timeout 5 xclip -selection clipboard -in
+  copy_wanted() { [ "$(timeout 5 xclip -selection clipboard -o 2>>"$log")" = "$want" ]; }
+  timeout 5 xdotool windowfocus --sync "$wid" >>"$log" 2>&1
+  for key in ${menu_keys[$current]}; do
+    shown=$(visible_windows)
+    timeout 5 xdotool key --clearmodifiers "${key%!}" >>"$log" 2>&1
+    if [ "$key" != "${key%!}" ] && ! wait_until 10 window_added "$shown"; then
+      timeout 5 xdotool key Escape Escape Escape >>"$log" 2>&1
+      fb_fail "$current, the action: no menu appeared after ${key%!}"
+      diagnose "action"
+      return 1
+    fi
+    if [ -n "${FOLDERBEACON_MENU_SHOTS:-}" ]; then
+      sleep 1
+      save_screenshot "" "$FOLDERBEACON_MENU_SHOTS/$current-$((step++))-$key.png"
+    fi
+  done
+  if ! wait_until 20 copy_wanted; then
+    timeout 5 xdotool key Escape Escape Escape >>"$log" 2>&1
+    fb_fail "$current, the action: the clipboard holds $(timeout 5 xclip -selection clipboard -o 2>&1 | head -c 2000 | od -An -c), not $want"
+    diagnose "action"
+    return 1
+  fi
+  copied=$want
+  fb_log "ok $current: \"Copy FolderBeacon link\" copied $want"
+}
+
 app=$(fbd_copy_exe "Folder Beacon")
+# The actions name folderbeacon-link by its path, which the desktop user
+# must reach.
+if ! mkdir -p "$FB_ROOT/bin" || ! cp "$link_exe" "$FB_ROOT/bin/" ||
+  ! chmod 755 "$FB_ROOT/bin" "$FB_ROOT/bin/folderbeacon-link"; then
+  fb_die "cannot copy $link_exe"
+fi
+link_app=$FB_ROOT/bin/folderbeacon-link
 timings=()
 for current in "${managers[@]}"; do
   round=$FB_ROOT/$current
@@ -358,6 +436,8 @@ for current in "${managers[@]}"; do
   start_bus
   launcher=$HOME/.local/bin/folderbeacon-handler
   as_user "$app" --install >>"$log" 2>&1 || fb_fail "$current: --install failed"
+  as_user env PATH="$FBD_SYSTEM_PATH" "$link_app" --install-actions >>"$log" 2>&1 ||
+    fb_fail "$current: --install-actions failed"
   # The desktop's own folder opener, for a manager that leaves a missing
   # item to FolderBeacon's folder fallback.
   as_user timeout 20 xdg-mime default "${folder_entry[$current]}" inode/directory >>"$log" 2>&1
@@ -379,6 +459,14 @@ for current in "${managers[@]}"; do
     fi
   fi
 
+  # The action on a file of its own (see the header for why not "%").
+  copied=""
+  make_folder "$docs/Shared"
+  as_user touch "$docs/Shared/$action_name" || fb_die "cannot create $action_name"
+  if reveal "a file for the action" "$docs/Shared/$action_name" "$docs/Shared" "$docs/Shared/$action_name"; then
+    copy_by_action "$docs/Shared/$action_name"
+  fi
+
   make_folder "$docs/Projects/Plans 2027"
   file_manager_running || fb_fail "$current: org.freedesktop.FileManager1 has no owner after the first link"
   if reveal "a folder" "$docs/Projects/Plans 2027" "$docs/Projects" "$docs/Projects/Plans 2027"; then
@@ -393,6 +481,16 @@ for current in "${managers[@]}"; do
 
   timings+=("$current: cold ${cold:-?} s, warm ${warm:-?} s")
   end_marked
+
+  # The copied link, followed by a manager that the bus starts afresh, so
+  # that no window or selection of before can pass for the answer.
+  if [ -n "$copied" ]; then
+    start_bus
+    if reveal "the copied link" "$docs/Shared/$action_name" "$docs/Shared" "$docs/Shared/$action_name" "$copied"; then
+      fb_log "ok $current: the copied link shows \"Shared\" with \"$action_name\" selected ($took s)"
+    fi
+    end_marked
+  fi
 done
 
 fb_log "time from the link to the window (cold: started by the bus; warm: already running):"
