@@ -31,17 +31,42 @@ bool isPlainPath(std::string_view path) {
   return !path.empty();
 }
 
-std::string nautilusScript(const std::string& exe) {
+// GNOME Files and Caja hand a script the selected names as arguments too,
+// but run it through a command line in which a "%" of a name is taken for a
+// field code ("100%.txt" arrives as "100txt"); the URIs they put in the
+// environment, one a line, are exact (a URI holds no line feed).
+std::string scriptReading(std::string_view urisVariable, const std::string& exe) {
+  const std::string var(urisVariable);
   return "#!/bin/sh\n"
          "# " +
          std::string(kLabel) + ": " + std::string(kMarker) +
          ".\n"
          "# The file manager starts this script in the folder it shows, with the\n"
-         "# selected items as arguments; without a selection the folder is linked.\n"
-         "[ \"$#\" -gt 0 ] || set -- .\n"
+         "# selected items' URIs in " +
+         var +
+         "; without a selection\n"
+         "# the folder is linked.\n"
+         "if [ -n \"${" +
+         var +
+         ":-}\" ]; then\n"
+         "  IFS='\n'\n"
+         "  set -f\n"
+         "  # shellcheck disable=SC2086  # one URI a line\n"
+         "  set -- $" +
+         var +
+         "\n"
+         "  exec " +
+         exe +
+         " --copy --uris -- \"$@\"\n"
+         "fi\n"
          "exec " +
-         exe + " --copy -- \"$@\"\n";
+         exe + " --copy -- .\n";
 }
+
+std::string nautilusScript(const std::string& exe) {
+  return scriptReading("NAUTILUS_SCRIPT_SELECTED_URIS", exe);
+}
+std::string cajaScript(const std::string& exe) { return scriptReading("CAJA_SCRIPT_SELECTED_URIS", exe); }
 
 // Nemo puts the selection's URIs in place of %U inside the quotes that Quote
 // names, without escaping, and splits the line as a shell would, without
@@ -123,7 +148,7 @@ std::vector<FileManager> fileManagers(const ActionPlaces& places) {
   return {
       {"Nautilus", "nautilus", places.dataHome + "/nautilus/scripts/" + std::string(kLabel), nautilusScript,
        0755},
-      {"Caja", "caja", places.configHome + "/caja/scripts/" + std::string(kLabel), nautilusScript, 0755},
+      {"Caja", "caja", places.configHome + "/caja/scripts/" + std::string(kLabel), cajaScript, 0755},
       {"Nemo", "nemo", places.dataHome + "/nemo/actions/folderbeacon-copy-link.nemo_action", nemoAction,
        0644},
       {"Dolphin", "dolphin", places.dataHome + "/kio/servicemenus/folderbeacon-copy-link.desktop",

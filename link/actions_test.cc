@@ -67,9 +67,15 @@ TEST_F(ActionsTest, InstallListUninstallForEveryManager) {
             (std::vector<std::string>{"added to Nautilus: " + nautilus, "added to Caja: " + caja,
                                       "added to Nemo: " + nemo, "added to Dolphin: " + dolphin,
                                       "added to Thunar: " + uca}));
-  EXPECT_NE(read(nautilus).find("exec /opt/fb/bin/folderbeacon-link --copy -- \"$@\"\n"), std::string::npos);
-  EXPECT_EQ(read(nautilus), read(caja));
+  // Both garble "%" in the names they pass, so the scripts read the URIs.
+  EXPECT_NE(read(nautilus).find("  set -- $NAUTILUS_SCRIPT_SELECTED_URIS\n"
+                                "  exec /opt/fb/bin/folderbeacon-link --copy --uris -- \"$@\"\n"),
+            std::string::npos);
+  EXPECT_NE(read(caja).find("  set -- $CAJA_SCRIPT_SELECTED_URIS\n"
+                            "  exec /opt/fb/bin/folderbeacon-link --copy --uris -- \"$@\"\n"),
+            std::string::npos);
   EXPECT_EQ(modeOf(nautilus), 0755u);
+  EXPECT_EQ(modeOf(caja), 0755u);
   EXPECT_NE(read(nemo).find("Exec=/opt/fb/bin/folderbeacon-link --copy --uris -- %U\n"), std::string::npos);
   EXPECT_EQ(modeOf(dolphin), 0755u);
   EXPECT_NE(read(dolphin).find("Exec=/opt/fb/bin/folderbeacon-link --copy -- %F\n"), std::string::npos);

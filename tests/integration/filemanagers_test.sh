@@ -25,16 +25,17 @@
 #
 # "Copy FolderBeacon link" too: the desktop user has run
 # folderbeacon-link --install-actions, a link reveals Zürich's "plan"
-# 2027.txt, and the keys in menu_keys open the selection's context menu
+# 100%.txt, and the keys in menu_keys open the selection's context menu
 # (Shift+F10, or the Menu key in Dolphin) and choose the action: under
 # Scripts in GNOME Files and Caja, above Properties in Thunar and Dolphin,
 # after the Open With items in Nemo (counted from the end of the menu, as
 # the Open With items depend on the applications installed). The
 # clipboard must then hold exactly the link folderbeacon-link prints for
 # the file, and that link, followed through the launcher by a manager the
-# bus starts afresh, must select exactly the file. The name has no "%":
-# Caja mangles a "%" in the names it hands to scripts ("100%.txt" arrives
-# as "100txt"), so the action cannot link such a name in Caja.
+# bus starts afresh, must select exactly the file. (GNOME Files and Caja
+# garble a "%" in the names they hand to scripts as arguments, "100%.txt"
+# arriving as "100txt"; the scripts read the selected URIs from the
+# environment instead.)
 #
 #   bash tests/integration/filemanagers_test.sh build/folderbeacon
 # (folderbeacon-link is taken from beside folderbeacon)
@@ -319,7 +320,7 @@ file_manager_running() {
 }
 
 name="Q3 report, Zürich's #1 at 100%.txt"
-action_name="Zürich's \"plan\" 2027.txt"
+action_name="Zürich's \"plan\" 100%.txt"
 # Neighbours in every folder, so that a selection means the right item.
 others=("Q1 report.txt" "Q2 report.txt" "Q4 report.txt")
 

@@ -120,8 +120,10 @@ check_action() {
 
 # How each manager turns its command and the selection into an argument
 # vector (written NUL-separated to $FB_ROOT/argv).
-#   scripts   the script itself, the selected names as arguments, run in the
-#             folder (Nautilus, Caja)
+#   nautilus  the script itself, the selected names as arguments, run in
+#             the folder, with the selected URIs, one a line, in
+#             NAUTILUS_SCRIPT_SELECTED_URIS
+#   caja      the same with CAJA_SCRIPT_SELECTED_URIS
 #   nemo      Exec with %U replaced by each URI inside the Quote= quotes,
 #             joined with blanks, then split by GLib's shell parser
 #   dolphin   Exec split, %F replaced by the paths, one argument each
@@ -140,8 +142,9 @@ def keyfile(group):
     kf = GLib.KeyFile()
     kf.load_from_file(file, GLib.KeyFileFlags.NONE)
     return kf, group
-if kind == "script":
-    argv = [file] + names
+if kind in ("nautilus", "caja"):
+    uris = "".join(Gio.File.new_for_path(p).get_uri() + "\n" for p in paths)
+    argv = ["/usr/bin/env", kind.upper() + "_SCRIPT_SELECTED_URIS=" + uris, file] + names
 elif kind == "nemo":
     kf, g = keyfile("Nemo Action")
     q = {"double": '"', "single": "'", "backtick": "`"}.get(kf.get_string(g, "Quote"), "")
@@ -163,17 +166,19 @@ sys.stdout.buffer.write(b"".join(os.fsencode(a) + b"\0" for a in argv))
 PY
 }
 
-for kind_file in "script:$NAUTILUS" "script:$CAJA" "nemo:$NEMO" "dolphin:$DOLPHIN" "thunar:$UCA"; do
+for kind_file in "nautilus:$NAUTILUS" "caja:$CAJA" "nemo:$NEMO" "dolphin:$DOLPHIN" "thunar:$UCA"; do
   make_argv "${kind_file%%:*}" "${kind_file#*:}" "$D" "${SELECTION[@]}" || fb_die "cannot build the command of $kind_file"
   fb_log "action ${kind_file#*:}"
   check_action "${kind_file#*:}" "$FB_ROOT/argv"
 done
 
 fb_log "a script run without a selection links the folder it is run in"
-cd "$D" && fb_run "$NAUTILUS"
-cd "$FB_ROOT" || fb_die "cannot return to $FB_ROOT"
-fb_expect_eq "empty selection: status" "$FB_STATUS" 0
-fb_expect_file "$FB_STDOUT" "$(fb_link_plain "$D")"
+for script in "$NAUTILUS" "$CAJA"; do
+  cd "$D" && fb_run "$script"
+  cd "$FB_ROOT" || fb_die "cannot return to $FB_ROOT"
+  fb_expect_eq "$script, empty selection: status" "$FB_STATUS" 0
+  fb_expect_file "$FB_STDOUT" "$(fb_link_plain "$D")"
+done
 
 fb_log "--copy says why when it cannot copy"
 fb_hide_tools xclip
