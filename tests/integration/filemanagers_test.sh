@@ -49,7 +49,7 @@
 # in the current folder).
 # Exit status: 0 passed, 1 failed, 2 broken set-up, 77 skipped (no manager
 # or desktop tool installed and CI not set; with CI set a missing one fails).
-# shellcheck disable=SC2317  # the predicates below run through wait_until
+# shellcheck disable=SC2317  # the predicates below run through fb_wait_until
 set -u
 exec </dev/null
 
@@ -140,18 +140,6 @@ as_user() { "${user_cmd[@]}" env "FOLDERBEACON_TEST_MARK=$marker" "$@"; }
 log=$FB_LOG/desktop.log
 : >"$log"
 
-# wait_until SECONDS COMMAND...: runs COMMAND every tenth of a second until
-# it succeeds (status 0) or SECONDS have passed (status 1).
-wait_until() {
-  local limit=$1 i
-  shift
-  for ((i = 0; i < limit * 10; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  "$@"
-}
-
 # regex TEXT: TEXT as an extended regular expression that matches it literally.
 # shellcheck disable=SC2016  # sed's "$" is meant literally
 regex() { printf '%s' "$1" | sed 's/[][\.*^$(){}?+|/]/\\&/g'; }
@@ -164,16 +152,7 @@ seconds_since() {
   printf '%d.%d' $((tenths / 10)) $((tenths % 10))
 }
 
-# X server on a free display: Xvfb chooses it and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
-  3>"$FB_ROOT/display" >"$FB_LOG/xvfb.log" 2>&1 &
-xvfb_pid=$!
-fb_track_pid "$xvfb_pid"
-display_written() { [[ $(cat "$FB_ROOT/display" 2>/dev/null) =~ ^[0-9]+$ ]] || ! fb_pid_alive "$xvfb_pid"; }
-wait_until 20 display_written
-fb_pid_alive "$xvfb_pid" || { cat "$FB_LOG/xvfb.log" >&2; fb_die "Xvfb did not start"; }
-DISPLAY=":$(cat "$FB_ROOT/display")"
-export DISPLAY
+fb_start_x
 
 # find_window REGEX: prints the id of the newest visible window whose title
 # matches.
@@ -305,7 +284,7 @@ EOF
   bus_pid=$!
   fb_track_pid "$bus_pid"
   bus_listens() { [ -s "$round/bus.address" ] || ! fb_pid_alive "$bus_pid"; }
-  wait_until 10 bus_listens
+  fb_wait_until 10 bus_listens
   if ! fb_pid_alive "$bus_pid" || [ ! -s "$round/bus.address" ]; then
     cat "$round/bus.log" >&2
     fb_die "dbus-daemon did not start"
@@ -354,7 +333,7 @@ reveal() {
     return 1
   fi
   title="^$(regex "${folder##*/}")( |\$)"
-  if ! wait_until 30 window_shown "$title"; then
+  if ! fb_wait_until 30 window_shown "$title"; then
     fb_fail "$current, $what: no window on \"${folder##*/}\" appeared"
     diagnose "$what"
     return 1
@@ -391,7 +370,7 @@ copy_by_action() {
   for key in ${menu_keys[$current]}; do
     shown=$(visible_windows)
     timeout 5 xdotool key --clearmodifiers "${key%!}" >>"$log" 2>&1
-    if [ "$key" != "${key%!}" ] && ! wait_until 10 window_added "$shown"; then
+    if [ "$key" != "${key%!}" ] && ! fb_wait_until 10 window_added "$shown"; then
       timeout 5 xdotool key Escape Escape Escape >>"$log" 2>&1
       fb_fail "$current, the action: no menu appeared after ${key%!}"
       diagnose "action"
@@ -402,7 +381,7 @@ copy_by_action() {
       save_screenshot "" "$FOLDERBEACON_MENU_SHOTS/$current-$((step++))-$key.png"
     fi
   done
-  if ! wait_until 20 copy_wanted; then
+  if ! fb_wait_until 20 copy_wanted; then
     timeout 5 xdotool key Escape Escape Escape >>"$log" 2>&1
     fb_fail "$current, the action: the clipboard holds $(timeout 5 xclip -selection clipboard -o 2>&1 | head -c 2000 | od -An -c), not $want"
     diagnose "action"
