@@ -1,38 +1,26 @@
 #include "link/actions.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
+
+#include "internal/platform/linux/manager/test_support.h"
 
 namespace folderbeacon::link {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::linux_manager::modeOf;
+using platform::linux_manager::slurp;
 
 class ActionsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/fb-actions-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    root_ = dir;
-    places_ = {root_ + "/data", root_ + "/config", {root_ + "/etc"}};
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { places_ = {root_ + "/data", root_ + "/config", {root_ + "/etc"}}; }
 
-  static std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   static void write(const std::string& path, const std::string& content) {
     fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << content;
+    platform::linux_manager::spit(path, content);
   }
   static lookPathFunc having(std::set<std::string> programs) {
     return [programs](const std::string& name) -> base::Result<std::string> {
@@ -40,12 +28,9 @@ class ActionsTest : public testing::Test {
       return {"", base::Error::New("not found")};
     };
   }
-  static mode_t modeOf(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-  }
 
-  std::string root_;
+  platform::linux_manager::TempDir tmp_;
+  const std::string root_ = tmp_.path();
   ActionPlaces places_;
   const std::string exe_ = "/opt/fb/bin/folderbeacon-link";
 };
@@ -68,18 +53,18 @@ TEST_F(ActionsTest, InstallListUninstallForEveryManager) {
                                       "added to Nemo: " + nemo, "added to Dolphin: " + dolphin,
                                       "added to Thunar: " + uca}));
   // Both garble "%" in the names they pass, so the scripts read the URIs.
-  EXPECT_NE(read(nautilus).find("  set -- $NAUTILUS_SCRIPT_SELECTED_URIS\n"
-                                "  exec /opt/fb/bin/folderbeacon-link --copy --uris -- \"$@\"\n"),
+  EXPECT_NE(slurp(nautilus).find("  set -- $NAUTILUS_SCRIPT_SELECTED_URIS\n"
+                                 "  exec /opt/fb/bin/folderbeacon-link --copy --uris -- \"$@\"\n"),
             std::string::npos);
-  EXPECT_NE(read(caja).find("  set -- $CAJA_SCRIPT_SELECTED_URIS\n"
-                            "  exec /opt/fb/bin/folderbeacon-link --copy --uris -- \"$@\"\n"),
+  EXPECT_NE(slurp(caja).find("  set -- $CAJA_SCRIPT_SELECTED_URIS\n"
+                             "  exec /opt/fb/bin/folderbeacon-link --copy --uris -- \"$@\"\n"),
             std::string::npos);
-  EXPECT_EQ(modeOf(nautilus), 0755u);
-  EXPECT_EQ(modeOf(caja), 0755u);
-  EXPECT_NE(read(nemo).find("Exec=/opt/fb/bin/folderbeacon-link --copy --uris -- %U\n"), std::string::npos);
-  EXPECT_EQ(modeOf(dolphin), 0755u);
-  EXPECT_NE(read(dolphin).find("Exec=/opt/fb/bin/folderbeacon-link --copy -- %F\n"), std::string::npos);
-  const std::string withOurs = read(uca);
+  EXPECT_EQ(modeOf(nautilus), 0755);
+  EXPECT_EQ(modeOf(caja), 0755);
+  EXPECT_NE(slurp(nemo).find("Exec=/opt/fb/bin/folderbeacon-link --copy --uris -- %U\n"), std::string::npos);
+  EXPECT_EQ(modeOf(dolphin), 0755);
+  EXPECT_NE(slurp(dolphin).find("Exec=/opt/fb/bin/folderbeacon-link --copy -- %F\n"), std::string::npos);
+  const std::string withOurs = slurp(uca);
   EXPECT_EQ(withOurs.substr(0, user.size() - 11), user.substr(0, user.size() - 11));
   EXPECT_NE(withOurs.find("<command>/opt/fb/bin/folderbeacon-link --copy -- %F</command>"),
             std::string::npos);
@@ -95,12 +80,12 @@ TEST_F(ActionsTest, InstallListUninstallForEveryManager) {
 
   // Installing again changes nothing.
   EXPECT_TRUE(InstallActions(places_, exe_, having({"thunar"})).err.ok());
-  EXPECT_EQ(read(uca), withOurs);
+  EXPECT_EQ(slurp(uca), withOurs);
 
   ActionReport removed = UninstallActions(places_);
   ASSERT_TRUE(removed.err.ok()) << removed.err.message();
   EXPECT_EQ(removed.lines.size(), 5u);
-  EXPECT_EQ(read(uca), user);
+  EXPECT_EQ(slurp(uca), user);
   for (const std::string& path : {nautilus, caja, nemo, dolphin}) EXPECT_FALSE(fs::exists(path)) << path;
   EXPECT_EQ(UninstallActions(places_).lines, std::vector<std::string>{"no actions were installed"});
   EXPECT_EQ(ListActions(places_).lines[4], "Thunar: not installed");
@@ -123,7 +108,7 @@ TEST_F(ActionsTest, OnlyTheManagersPresentAndOnlyOurFiles) {
   EXPECT_EQ(UninstallActions(places_).lines,
             std::vector<std::string>{"removed from Nemo: " + places_.dataHome +
                                      "/nemo/actions/folderbeacon-copy-link.nemo_action"});
-  EXPECT_EQ(read(theirs), "#!/bin/sh\necho mine\n");
+  EXPECT_EQ(slurp(theirs), "#!/bin/sh\necho mine\n");
 }
 
 TEST_F(ActionsTest, ThunarStartsFromTheSystemFileAndReturnsToIt) {
@@ -133,7 +118,7 @@ TEST_F(ActionsTest, ThunarStartsFromTheSystemFileAndReturnsToIt) {
   write(root_ + "/etc/Thunar/uca.xml", system);
   const std::string uca = places_.configHome + "/Thunar/uca.xml";
   ASSERT_TRUE(InstallActions(places_, exe_, having({"thunar"})).err.ok());
-  EXPECT_EQ(read(uca).substr(0, system.size() - 11), system.substr(0, system.size() - 11));
+  EXPECT_EQ(slurp(uca).substr(0, system.size() - 11), system.substr(0, system.size() - 11));
   ASSERT_TRUE(UninstallActions(places_).err.ok());
   EXPECT_FALSE(fs::exists(uca));
 
@@ -141,7 +126,7 @@ TEST_F(ActionsTest, ThunarStartsFromTheSystemFileAndReturnsToIt) {
   write(uca, "<actions><action>");
   ActionReport broken = InstallActions(places_, exe_, having({"thunar"}));
   EXPECT_EQ(broken.err.message(), "Thunar: " + uca + ": not well-formed XML: no element found at line 1");
-  EXPECT_EQ(read(uca), "<actions><action>");
+  EXPECT_EQ(slurp(uca), "<actions><action>");
 }
 
 }  // namespace

@@ -33,6 +33,8 @@
 #   fb_fake_tool NAME STATUS     recording stand-in for NAME that exits STATUS
 #   fb_fake_calls NAME           file of the fake's calls (see fb_fake_tool)
 #   fb_fake_call NAME ARG...     the line the fake writes for that call
+#   fb_bus_config SERVICE_DIR    a private bus's configuration ("" for no
+#                                services), on standard output
 #   fb_start_bus [SERVICE_DIR]   private bus; exports DBUS_SESSION_BUS_ADDRESS;
 #                                with SERVICE_DIR, it activates the services
 #                                whose files are there (and no others)
@@ -278,12 +280,10 @@ fb_link_url() {
   printf 'folderbeacon://%s\n' "${once//%/%25}"
 }
 
-# A session bus of our own that knows no service files (unless given a folder
-# of them), so nothing is activated behind a test's back: a name has an owner
-# only when a test started one.
-fb_start_bus() {
-  local conf=$FB_ROOT/bus.conf out
-  cat >"$conf" <<EOF
+# The configuration of a private session bus listening in XDG_RUNTIME_DIR;
+# with SERVICE_DIR, it activates the services whose files are there.
+fb_bus_config() {
+  cat <<EOF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
@@ -291,7 +291,7 @@ fb_start_bus() {
   <keep_umask/>
   <listen>unix:dir=$XDG_RUNTIME_DIR</listen>
   <auth>EXTERNAL</auth>
-$([ -n "${1:-}" ] && printf '  <servicedir>%s</servicedir>' "$1")
+$([ -n "$1" ] && printf '  <servicedir>%s</servicedir>' "$1")
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -299,6 +299,14 @@ $([ -n "${1:-}" ] && printf '  <servicedir>%s</servicedir>' "$1")
   </policy>
 </busconfig>
 EOF
+}
+
+# A session bus of our own that knows no service files (unless given a folder
+# of them), so nothing is activated behind a test's back: a name has an owner
+# only when a test started one.
+fb_start_bus() {
+  local conf=$FB_ROOT/bus.conf out
+  fb_bus_config "${1:-}" >"$conf"
   out=$FB_ROOT/bus
   rm -f "$out.address" "$out.pid"
   timeout "$FB_WAIT" dbus-daemon --config-file="$conf" --fork --nopidfile \
