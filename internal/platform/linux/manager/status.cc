@@ -49,9 +49,9 @@ std::string parseGioMimeOutput(std::string_view output) {
 
 Result<std::string> Manager::queryDefaultHandler() const {
   // An empty answer is final; only a failure lets the next tool answer.
-  const std::vector<Attempt> tools = defaultQueryTools();
-  Outcome r = tryInOrder(*this, tools);
-  if (r.succeeded == &tools.front()) return {std::string(base::TrimSpace(r.output)), {}};
+  // xdg-mime, the first, prints the bare id; gio mime a text around it.
+  Outcome r = tryInOrder(*this, defaultQueryTools());
+  if (r.succeeded == 0U) return {std::string(base::TrimSpace(r.output)), {}};
   if (r.succeeded) return {parseGioMimeOutput(r.output), {}};
   if (!r.failures.empty()) return {"", base::JoinedError(r.failures)};
   return {"", {}};

@@ -3,6 +3,7 @@
 // that is found but fails leaves a message.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,8 +35,8 @@ std::vector<Attempt> defaultQueryTools();
 /// What trying a list of attempts came to.
 struct Outcome {
   bool anyFound = false;
-  /// The attempt that exited 0, or none.
-  const Attempt* succeeded = nullptr;
+  /// The index of the attempt that exited 0, or none.
+  std::optional<std::size_t> succeeded;
   /// What it printed.
   std::string output;
   /// One message per found attempt that failed and leaves one, in order.
@@ -43,7 +44,7 @@ struct Outcome {
 };
 
 /// Runs the attempts whose tool `m` finds, in order, until one exits 0. The
-/// Outcome points into `attempts`.
+/// Outcome holds no reference to `attempts`, so they may be a temporary.
 Outcome tryInOrder(const Manager& m, const std::vector<Attempt>& attempts);
 
 /// True when `m` finds the tool of one of `attempts`; looks them up in order
