@@ -18,6 +18,9 @@ test="googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14
   hyperfine time groff-base man-db bash-completion dpkg-dev lintian"
 # Every file manager with an org.freedesktop.FileManager1 D-Bus service.
 filemanagers="thunar nautilus nemo caja dolphin"
+# The accessibility bus, GTK 3's bridge to it and its GObject bindings: the
+# file-manager test chooses menu items by their labels.
+accessibility="at-spi2-core libatk-adaptor gir1.2-atspi-2.0"
 # Chromium and Firefox ESR, the portal with its GTK backend, and the tools
 # that drive them on Xvfb.
 browsers="chromium firefox-esr xdg-desktop-portal xdg-desktop-portal-gtk
@@ -27,8 +30,8 @@ browsers="chromium firefox-esr xdg-desktop-portal xdg-desktop-portal-gtk
 heavy=""
 case $what in
   build) packages="$build $desktop" ;;
-  test) packages="$build $desktop $test" heavy="$filemanagers $browsers" ;;
-  filemanagers) packages="$desktop" heavy="$filemanagers" ;;
+  test) packages="$build $desktop $test" heavy="$filemanagers $accessibility $browsers" ;;
+  filemanagers) packages="$desktop" heavy="$filemanagers $accessibility" ;;
   browsers) packages="$desktop" heavy="$browsers" ;;
   *) echo "usage: $0 [build|test|filemanagers|browsers]" >&2; exit 2 ;;
 esac
