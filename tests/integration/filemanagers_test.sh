@@ -316,30 +316,17 @@ action_name="Zürich's \"plan\" 100%.txt"
 others=("Q1 report.txt" "Q2 report.txt" "Q4 report.txt")
 
 # make_view: the data and configuration folders that the current manager
-# sees (see the header): ROUND/share holds links to everything in
-# /usr/share but applications, and an applications folder of its own with
-# the manager package's desktop entries and the decoy; ROUND/xdg links to
-# everything in /etc/xdg but MIME defaults. Exports XDG_DATA_DIRS and
-# XDG_CONFIG_DIRS.
+# sees (see the header, and fbd_view): applications holds the manager
+# package's desktop entries and the decoy.
 make_view() {
-  local share=$round/share xdg=$round/xdg item entry package
-  mkdir -p "$share/applications" "$xdg" || fb_die "cannot create the view in $round"
-  for item in /usr/share/*; do
-    [ "$item" = /usr/share/applications ] || ln -s "$item" "$share/" || fb_die "cannot link $item"
-  done
-  for item in /etc/xdg/*; do
-    case ${item##*/} in mimeapps.list | *-mimeapps.list) continue ;; esac
-    ln -s "$item" "$xdg/" || fb_die "cannot link $item"
-  done
+  local package entry entries=()
   package=$(dpkg-query -S "$(PATH=$FBD_SYSTEM_PATH command -v "${program[$current]}")") ||
     fb_die "$current: no package owns ${program[$current]}"
   while IFS= read -r entry; do
-    case $entry in /usr/share/applications/*.desktop) cp "$entry" "$share/applications/" ;; esac
+    case $entry in /usr/share/applications/*.desktop) entries+=("$entry") ;; esac
   done < <(dpkg-query -L "${package%%:*}")
-  [ -f "$share/applications/${folder_entry[$current]}" ] ||
-    fb_die "$current: its package has no ${folder_entry[$current]}"
   decoy_mark=$HOME/decoy-started
-  cat >"$share/applications/fb-test-decoy.desktop" <<EOF
+  cat >"$round/fb-test-decoy.desktop" <<EOF
 [Desktop Entry]
 Type=Application
 Name=Decoy Viewer
@@ -347,9 +334,9 @@ Comment=Claims what a desktop's many applications claim, so that menus grow
 Exec=touch $decoy_mark
 MimeType=text/plain;inode/directory;x-scheme-handler/mailto;
 EOF
-  update-desktop-database "$share/applications" >>"$log" 2>&1 || fb_die "update-desktop-database failed"
-  chmod -R a+rX "$share/applications" "$xdg"
-  export XDG_DATA_DIRS=$share XDG_CONFIG_DIRS=$xdg
+  fbd_view "$round/view" "${entries[@]}" "$round/fb-test-decoy.desktop" >>"$log"
+  [ -f "$round/view/share/applications/${folder_entry[$current]}" ] ||
+    fb_die "$current: its package has no ${folder_entry[$current]}"
 }
 
 # make_folder DIR: DIR, as the desktop user, with the target file and its
