@@ -12,9 +12,10 @@
 #   fb_finish                          # last line: exit status of the script
 #
 # Isolation. fb_setup makes a throwaway root (FB_ROOT, under /tmp) and points
-# HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR
-# into it, for the script and everything it starts; the real ~/.local and
-# ~/.config are never touched. Desktop-selection variables
+# HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR and
+# TMPDIR into it, for the script and everything it starts; the real ~/.local
+# and ~/.config are never touched, and what a program leaves in its
+# temporary folder (a browser killed at the end, say) goes with FB_ROOT. Desktop-selection variables
 # (XDG_CURRENT_DESKTOP, DESKTOP_SESSION, ...) and the caller's session bus
 # address are unset. The program under test gets PATH=$FB_BIN, a directory
 # that holds only the tools a test put there (symbolic links to real tools,
@@ -96,9 +97,12 @@ fb_setup() {
   export XDG_DATA_HOME=$HOME/.local/share
   export XDG_CACHE_HOME=$HOME/.cache
   export XDG_RUNTIME_DIR=$HOME/.xdg-runtime
+  # Open to every user, as /tmp is: some tests run programs as another user.
+  export TMPDIR=$FB_ROOT/tmp
   mkdir -p "$FB_BIN" "$FB_LOG" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" \
-    "$XDG_RUNTIME_DIR" || fb_die "cannot create the throwaway home"
+    "$XDG_RUNTIME_DIR" "$TMPDIR" || fb_die "cannot create the throwaway home"
   chmod 700 "$XDG_RUNTIME_DIR"
+  chmod 1777 "$TMPDIR"
   unset DBUS_SESSION_BUS_ADDRESS DBUS_STARTER_ADDRESS DBUS_STARTER_BUS_TYPE \
     XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION \
     GNOME_DESKTOP_SESSION_ID BROWSER
