@@ -49,7 +49,7 @@ constexpr std::string_view kFloodBody =
 bool linkMayBeShown(const platform::Manager& manager) {
   const std::string dir = flood_limit::StateDir();
   if (dir.empty()) return true;
-  const base::Result<flood_limit::Verdict> verdict = flood_limit::Admit(dir, flood_limit::Now());
+  const base::Result<flood_limit::Verdict> verdict = flood_limit::Admit(dir, flood_limit::Now);
   if (verdict.value.show) return true;
   base::Write(stderr, kHeldBackLine);
   // Once per flood, after the lock is released, so that no other run waits

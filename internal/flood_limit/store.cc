@@ -77,7 +77,7 @@ std::optional<State> ParseState(std::string_view text) {
   return state;
 }
 
-base::Result<Verdict> Admit(const std::string& dir, Nanos now) {
+base::Result<Verdict> Admit(const std::string& dir, const std::function<Nanos()>& now) {
   namespace lm = platform::linux_manager;
   if (base::Error err = lm::makeDirAll(dir, 0700); !err.ok()) return {Verdict{}, err};
   DirectoryLock lock;
@@ -90,11 +90,13 @@ base::Result<Verdict> Admit(const std::string& dir, Nanos now) {
   if (const base::Result<std::string> text = lm::readFile(file); text.ok()) {
     state = ParseState(text.value).value_or(State{});
   }
-  const Verdict verdict = Decide(state, now);
+  const Verdict verdict = Decide(state, now());
   // A run killed while writing leaves its temporary file; under the lock no
   // other run is writing one.
   lm::removeLeftoverTemporaries(file);
-  return {verdict, lm::replaceFile(file, FormatState(state), 0600)};
+  // The runtime folder is in memory and the state means nothing after a
+  // restart: written whole, never flushed.
+  return {verdict, lm::replaceFile(file, FormatState(state), 0600, false)};
 }
 
 }  // namespace folderbeacon::flood_limit

@@ -11,6 +11,7 @@
 // ends, and leaves nothing on disk.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,13 +30,15 @@ std::string StateDir();
 /// The present moment on the shared clock of rule.h.
 Nanos Now();
 
-/// Decides about one link arriving at `now` under the state kept in `dir`
-/// (created, mode 0700, when missing; the state is its file "links") and
-/// keeps the new state there. The error, when there is one, leaves the
+/// Decides about one link under the state kept in `dir` (created, mode 0700,
+/// when missing; the state is its file "links") and keeps the new state
+/// there. The link arrives at the moment `now` gives once the lock is held:
+/// a moment read before the lock could lie before one that another run,
+/// taking the lock first, has already written. The error, when there is one, leaves the
 /// verdict usable: a show when the folder could not be made or locked; else
 /// the rule's verdict, with the new state perhaps not kept. Errors:
 /// "mkdir|open|flock DIR: REASON", "open|write|rename DIR/links: REASON".
-base::Result<Verdict> Admit(const std::string& dir, Nanos now);
+base::Result<Verdict> Admit(const std::string& dir, const std::function<Nanos()>& now);
 
 /// The state file's text: "v1 FULLAT HELDBACKAT\n", the times in
 /// nanoseconds, HELDBACKAT "-" when no link was held back.

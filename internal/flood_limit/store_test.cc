@@ -1,6 +1,8 @@
 #include "internal/flood_limit/store.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,7 +28,7 @@ constexpr Nanos kStart = seconds(1000);
 int ShownAtOnce(const std::string& dir, int count, Nanos now) {
   int shown = 0;
   for (int i = 0; i < count; ++i) {
-    const base::Result<Verdict> v = Admit(dir, now);
+    const base::Result<Verdict> v = Admit(dir, [now] { return now; });
     EXPECT_TRUE(v.ok()) << v.err.message();
     if (v.value.show) ++shown;
   }
@@ -41,7 +43,7 @@ TEST(Admit, KeepsTheStateInAFolderOfItsOwn) {
   EXPECT_EQ(modeOf(dir + "/links"), 0600);
   EXPECT_EQ(slurp(dir + "/links"), "v1 1005000000000 -\n");
 
-  const base::Result<Verdict> held = Admit(dir, kStart);
+  const base::Result<Verdict> held = Admit(dir, [] { return kStart; });
   EXPECT_TRUE(held.ok()) << held.err.message();
   EXPECT_FALSE(held.value.show);
   EXPECT_TRUE(held.value.floodBegins);
@@ -50,6 +52,24 @@ TEST(Admit, KeepsTheStateInAFolderOfItsOwn) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"links"});
+}
+
+// The moment is read under the lock: read before it, it could lie before one
+// that another run, taking the lock first, has already written.
+TEST(Admit, ReadsTheClockUnderTheLock) {
+  TempDir tmp;
+  const std::string dir = tmp / "fb";
+  int clockReads = 0;
+  const base::Result<Verdict> v = Admit(dir, [&] {
+    ++clockReads;
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0) << "the folder is not locked";
+    close(fd);
+    return kStart;
+  });
+  EXPECT_TRUE(v.ok()) << v.err.message();
+  EXPECT_EQ(clockReads, 1);
 }
 
 TEST(Admit, AStateThatCannotBeReadStartsAfresh) {
@@ -109,7 +129,7 @@ TEST(Admit, ShowsTheLinkWhenTheStateCannotBeKept) {
       ASSERT_EQ(mkdir((tmp / c.path).c_str(), 0700), 0);
     }
     for (int i = 0; i < 2 * kCapacity; ++i) {
-      const base::Result<Verdict> v = Admit(tmp / "fb", kStart);
+      const base::Result<Verdict> v = Admit(tmp / "fb", [] { return kStart; });
       EXPECT_TRUE(v.value.show);
       std::string error = v.err.message();
       if (const size_t at = error.find(tmp.path()); at != std::string::npos) {
@@ -138,7 +158,7 @@ TEST(Admit, CountsRunsAtTheSameMomentExactly) {
       // Waits until the parent closes its end: all start together.
       while (read(go[0], &c, 1) < 0) {
       }
-      const base::Result<Verdict> v = Admit(dir, kStart);
+      const base::Result<Verdict> v = Admit(dir, [] { return kStart; });
       _exit(!v.ok() ? 2 : v.value.show ? 0 : 1);
     }
     children.push_back(pid);
