@@ -40,7 +40,8 @@ constexpr std::string_view kHeldBackLine =
     "link held back: links are arriving faster than a person follows them; follow it again in a moment\n";
 constexpr std::string_view kFloodSummary = "FolderBeacon did not show some links";
 constexpr std::string_view kFloodBody =
-    "Links arrived faster than a person follows them, so FolderBeacon held them back. A web page or a program "
+    "Links arrived faster than a person follows them, so FolderBeacon held them back. A web page or a "
+    "program "
     "may be opening links by itself. A link you follow after a short pause works again.";
 
 /// True when the limit on links shown in a short time lets this one through.

@@ -7,7 +7,8 @@ namespace folderbeacon::flood_limit {
 Verdict Decide(State& state, Nanos now) {
   // The rule never puts fullAt further ahead than a whole bucket, nor a held
   // back link after now: such a state was not written on this clock.
-  if (state.fullAt > now + kCapacity * kRefill || (state.heldBackAt && *state.heldBackAt > now)) state = State{};
+  if (state.fullAt > now + kCapacity * kRefill || (state.heldBackAt && *state.heldBackAt > now))
+    state = State{};
 
   // At least one link in the bucket: it is full again no later than
   // (kCapacity - 1) refills from now.

@@ -83,8 +83,7 @@ TEST(Decide, AFloodShowsAboutTen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     State state;
-    EXPECT_EQ(Follow(state, kStart, c.count, c.every),
-              Shown(c.shown, c.count - c.shown, 1));
+    EXPECT_EQ(Follow(state, kStart, c.count, c.every), Shown(c.shown, c.count - c.shown, 1));
   }
 }
 
@@ -96,8 +95,7 @@ TEST(Decide, AfterAQuietMomentLinksWorkAgain) {
   EXPECT_TRUE(Decide(state, end + seconds(1)).show);
   // After a quiet moment as long as the bucket takes to fill, a handful
   // works again.
-  EXPECT_EQ(Follow(state, end + seconds(1) + kCapacity * kRefill, kCapacity, Nanos{0}),
-            Shown(kCapacity));
+  EXPECT_EQ(Follow(state, end + seconds(1) + kCapacity * kRefill, kCapacity, Nanos{0}), Shown(kCapacity));
 }
 
 TEST(Decide, TellsOncePerFlood) {
@@ -126,8 +124,7 @@ TEST(Decide, AStateFromAnotherClockStartsAfresh) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     State state = c.state;
-    EXPECT_EQ(Follow(state, kStart, kCapacity + 1, Nanos{0}),
-              Shown(kCapacity, 1, 1));
+    EXPECT_EQ(Follow(state, kStart, kCapacity + 1, Nanos{0}), Shown(kCapacity, 1, 1));
   }
 }
 

@@ -49,9 +49,7 @@ std::string StateDir() {
   return base::JoinPath({runtime, "folderbeacon"});
 }
 
-Nanos Now() {
-  return std::chrono::duration_cast<Nanos>(std::chrono::steady_clock::now().time_since_epoch());
-}
+Nanos Now() { return std::chrono::duration_cast<Nanos>(std::chrono::steady_clock::now().time_since_epoch()); }
 
 std::string FormatState(const State& state) {
   std::string text(kVersion);

@@ -96,8 +96,8 @@ TEST(HasCommandTest, FollowsTheLookupError) {
 TEST(NotifyTest, RunsNotifySendWithTheTextsAfterTheOptions) {
   // Texts that look like options stay texts.
   const std::string summary = "--help", body = "-u critical";
-  const std::vector<std::string> want = {"notify-send", "--app-name=FolderBeacon", "--icon=dialog-warning", "--",
-                                         summary, body};
+  const std::vector<std::string> want = {
+      "notify-send", "--app-name=FolderBeacon", "--icon=dialog-warning", "--", summary, body};
   struct Case {
     std::set<std::string> found;
     std::map<std::string, Result<std::string>> results;
