@@ -165,7 +165,7 @@ hf "$work/link.csv" "$work/link-home" "$work/link-bin" -- \
   -n "folderbeacon --help ($(label "$other_variant"))" "${exe_of[$other_variant]} --help"
 
 echo "== 1b. link mode with the limit ($runs runs)" >&2
-limit_name="folderbeacon $link ($(label "$main_variant")), the limit's state in XDG_RUNTIME_DIR"
+limit_name="folderbeacon $link ($(label "$main_variant")) with the limit's state in XDG_RUNTIME_DIR"
 hf_env=("XDG_RUNTIME_DIR=$runtime")
 hf "$work/limit.csv" "$work/link-home" "$work/link-bin" -- \
   --prepare "/bin/cp $work/full-bucket $runtime/folderbeacon/links" -n "$limit_name" "$main_exe $link"
