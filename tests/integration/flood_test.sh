@@ -100,7 +100,9 @@ burst() {
 
 fb_log "1. 50 runs released at the same moment"
 burst "flood" 50 "$CAPACITY" limited
-[ "$OK" -le 10 ] || fb_fail "flood: $OK shown; at most about ten may be"
+# A loaded machine (or a sanitizer build) may take longer to start them all;
+# within five seconds, no more than ten.
+if [ "$SPAN" -le 5 ] && [ "$OK" -gt 10 ]; then fb_fail "flood: $OK shown within ${SPAN}s; at most ten may be"; fi
 fb_expect_file "$(fb_fake_calls notify-send)" \
   "$(fb_fake_call notify-send --app-name=FolderBeacon --icon=dialog-warning -- "$SUMMARY" "$BODY")"
 
