@@ -44,7 +44,9 @@
 #                                start the recording service; FB_FM_RECORD
 #   fb_stop_file_manager         end it
 #   fb_run CMD ARG...            run with PATH=$FB_BIN, bounded; sets
-#                                FB_STATUS, FB_STDOUT and FB_STDERR (files)
+#                                FB_STATUS, FB_STDOUT and FB_STDERR (files);
+#                                each run starts with a fresh limit on links
+#                                shown in a short time (see fb_run)
 #   fb_hex TEXT                  TEXT as lower-case hex, two digits a byte
 #   fb_percent_encode TEXT       every byte but A-Z a-z 0-9 - . _ ~ / as %XX
 #   fb_link_plain PATH           folderbeacon:PATH, decoded once by the parser
@@ -359,10 +361,16 @@ fb_stop_file_manager() {
 # Runs CMD with PATH=$FB_BIN (or $FB_RUN_PATH when set) and stdin from /dev/null, ended after
 # FB_RUN_TIMEOUT seconds. Leaves the exit status in FB_STATUS (124 on
 # timeout) and the names of files holding its output in FB_STDOUT and
-# FB_STDERR.
+# FB_STDERR. A script follows links far faster than a person, so the
+# program's limit on links shown in a short time (its state in
+# XDG_RUNTIME_DIR/folderbeacon) starts afresh for each run, unless
+# FB_KEEP_LINK_LIMIT=1 (flood_test.sh tests the limit).
 fb_run() {
   FB_STDOUT=$FB_LOG/run.stdout
   FB_STDERR=$FB_LOG/run.stderr
+  if [ "${FB_KEEP_LINK_LIMIT:-0}" != 1 ] && [ -n "${XDG_RUNTIME_DIR:-}" ]; then
+    rm -rf -- "$XDG_RUNTIME_DIR/folderbeacon"
+  fi
   timeout --kill-after=5 "$FB_RUN_TIMEOUT" env PATH="${FB_RUN_PATH:-$FB_BIN}" "$@" \
     </dev/null >"$FB_STDOUT" 2>"$FB_STDERR"
   # shellcheck disable=SC2034  # read by the test scripts

@@ -33,6 +33,13 @@ std::string Manager::launcherPath() const {
   return base::JoinPath({homeDir, ".local", "bin", "folderbeacon-handler"});
 }
 
+Error Manager::Notify(const std::string& summary, const std::string& body) const {
+  const Outcome shown = tryInOrder(*this, notifyTools(summary, body));
+  if (shown.succeeded) return {};
+  if (!shown.anyFound) return Error::New("no desktop notification tool is available");
+  return base::JoinedError(shown.failures);
+}
+
 Support Manager::supportStatus() const {
   // Every probe runs, in this order, before anything is decided; "gio" serves
   // both registration and opening, so it may be looked up twice.

@@ -1,7 +1,8 @@
 // The Linux Manager: reveals, installs and inspects through five desktop
 // tools (xdg-mime, gio, xdg-open, gdbus, dbus-send) looked up on PATH, and
 // plain file access under the home directory; update-desktop-database, when
-// found, keeps the desktop database in step with the desktop entry. Every
+// found, keeps the desktop database in step with the desktop entry, and
+// notify-send, when found, shows desktop notifications. Every
 // command runs through the `run` field and every lookup through `lookPath`,
 // so tests swap both.
 #pragma once
@@ -49,6 +50,9 @@ class Manager final : public platform::Manager {
   Error OpenTarget(const std::string& path) const override;
   Result<status::Status> Status(const std::string& executablePath) const override;
   Error Uninstall() const override;
+  /// With notify-send, when it is on PATH. Errors: "notify-send failed: ...",
+  /// or "no desktop notification tool is available".
+  Error Notify(const std::string& summary, const std::string& body) const override;
 
   /// True exactly when `lookPath` finds `name`.
   bool hasCommand(const std::string& name) const;

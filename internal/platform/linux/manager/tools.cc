@@ -72,6 +72,11 @@ std::vector<Attempt> defaultQueryTools() {
   return {{"xdg-mime", {"query", "default", type}, std::nullopt}, {"gio", {"mime", type}, ""}};
 }
 
+std::vector<Attempt> notifyTools(const std::string& summary, const std::string& body) {
+  return {{"notify-send", {"--app-name=FolderBeacon", "--icon=dialog-warning", "--", summary, body},
+           "notify-send failed: "}};
+}
+
 Outcome tryInOrder(const Manager& m, const std::vector<Attempt>& attempts) {
   Outcome out;
   for (std::size_t i = 0; i < attempts.size(); ++i) {

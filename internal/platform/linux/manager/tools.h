@@ -31,6 +31,9 @@ std::vector<Attempt> registerTools();
 /// Ask for the MIME default: xdg-mime (a failure leaves no message), then
 /// gio mime (its error text unchanged).
 std::vector<Attempt> defaultQueryTools();
+/// Show a desktop notification: notify-send, which takes both texts after
+/// "--", so neither can be read as an option.
+std::vector<Attempt> notifyTools(const std::string& summary, const std::string& body);
 
 /// What trying a list of attempts came to.
 struct Outcome {
