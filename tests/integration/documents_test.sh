@@ -222,12 +222,40 @@ if start okular 'links\.pdf' okular "$docs/links.pdf"; then
 fi
 [ -x "$app" ] || install
 
-# LibreOffice Writer: a link opens on Ctrl+click. The profile that the export
+# LibreOffice Writer: a link opens on Ctrl+click, and Insert > Hyperlink
+# makes one. The profile that the export
 # made is told not to show its tip of the day at the first start.
 registry=$profile/user/registrymodifications.xcu
 if [ -f "$registry" ]; then
   sed -i 's|</oor:items>|<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="ShowTipOfTheDay" oor:op="fuse"><value>false</value></prop></item>\n&|' "$registry"
 fi
+# insert_hyperlink: a link made as a user makes one, in a paragraph of its
+# own at the end: Insert > Hyperlink (Ctrl+K), the link typed into the URL
+# field that has the focus, OK (Enter), then Ctrl+S; the saved document must
+# hold both links byte for byte.
+hrefs() { grep -o 'xlink:href="[^"]*"' "$docs/links.fodt"; }
+saved() { [ "$(hrefs | wc -l)" -ge 2 ]; }
+dialog_closed() { ! timeout 5 xdotool search --onlyvisible --name '^Hyperlink$' >/dev/null 2>&1; }
+insert_hyperlink() {
+  local writer=$window
+  timeout 10 xdotool key ctrl+End Return ctrl+k >>"$FB_LOG/xdotool.log" 2>&1
+  if ! fb_wait_until 20 find_window '^Hyperlink$'; then
+    fb_fail "libreoffice: Ctrl+K showed no Hyperlink dialog"
+    return 1
+  fi
+  {
+    timeout 5 xdotool windowfocus --sync "$window"
+    timeout 30 xdotool type --delay 20 "$link"
+    timeout 5 xdotool key Return
+  } >>"$FB_LOG/xdotool.log" 2>&1
+  fb_wait_until 10 dialog_closed || fb_fail "libreoffice: the Hyperlink dialog stayed open"
+  window=$writer
+  timeout 5 xdotool key ctrl+s >>"$FB_LOG/xdotool.log" 2>&1
+  fb_wait_until 20 saved
+  fb_expect_eq "libreoffice: the links saved after Insert > Hyperlink" "$(hrefs)" \
+    "$(printf 'xlink:href="%s"\n' "$link" "$link")" && fb_log "ok libreoffice, Insert > Hyperlink"
+}
+
 office_pipes() { find /tmp -maxdepth 1 -name "OSL_PIPE_$(id -u)_*" 2>/dev/null | sort; }
 app_ended() { ! fb_pid_alive "$app_pid"; }
 pipes=$(office_pipes)
@@ -236,6 +264,7 @@ if start libreoffice 'links\.fodt' soffice "-env:UserInstallation=file://$profil
   --nologo "$docs/links.fodt"; then
   follow "libreoffice, Ctrl+click" "$n" ctrl
   fb_expect_eq "libreoffice: road" "$(road)" xdg-open
+  insert_hyperlink
   # Quit from the keyboard, so that LibreOffice removes the pipe it keeps in
   # /tmp (a signal would leave it there).
   timeout 5 xdotool key --window "$window" ctrl+q >>"$FB_LOG/xdotool.log" 2>&1
