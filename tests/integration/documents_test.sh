@@ -206,9 +206,12 @@ start() {
 
 # Okular, the order a user meets: the document open, no handler yet.
 if start okular 'links\.pdf' okular "$docs/links.pdf"; then
-  click
   # KIO finds no handler and says so in a dialog.
-  if fb_wait_until 30 find_window '^Error'; then
+  for _ in 1 2 3; do
+    click
+    fb_wait_until 20 find_window '^Error' && break
+  done
+  if find_window '^Error'; then
     fb_log "okular before --install: a dialog \"$(timeout 5 xdotool getwindowname "$window")\""
     timeout 5 xdotool key --window "$window" Escape >>"$FB_LOG/xdotool.log" 2>&1
   else
