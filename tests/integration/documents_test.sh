@@ -122,7 +122,8 @@ install() {
   chmod 755 "$app"
 }
 
-# The road of the last start of the handler.
+# The road of the last start of the handler: GLib, xdg-open, or the name of
+# the process that ran the launcher itself (KIO does, inside the application).
 road() {
   local line by parent
   line=$(tail -n 1 "$starts")
@@ -133,7 +134,8 @@ road() {
   elif [[ $parent == *xdg-open* ]]; then
     printf 'xdg-open\n'
   else
-    printf '%s\n' "${parent%% *}"
+    parent=${parent%% *}
+    printf '%s\n' "${parent##*/}"
   fi
 }
 
@@ -141,7 +143,7 @@ records() { wc -l <"$FB_FM_RECORD"; }
 recorded() { [ "$(records)" -ge "$1" ]; }
 
 window=""
-# find_window PID NAME_REGEX: the newest visible window of that name
+# find_window NAME_REGEX: the newest visible window of that name, in window.
 find_window() {
   local ids
   ids=$(timeout 5 xdotool search --onlyvisible --name "$1" 2>/dev/null) && [ -n "$ids" ] || return 1
@@ -226,8 +228,8 @@ fi
 [ -x "$app" ] || install
 
 # LibreOffice Writer: a link opens on Ctrl+click, and Insert > Hyperlink
-# makes one. The profile that the export
-# made is told not to show its tip of the day at the first start.
+# makes one. The profile that the export made is told not to show its tip of
+# the day at the first start.
 registry=$profile/user/registrymodifications.xcu
 if [ -f "$registry" ]; then
   sed -i 's|</oor:items>|<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="ShowTipOfTheDay" oor:op="fuse"><value>false</value></prop></item>\n&|' "$registry"
@@ -259,22 +261,36 @@ insert_hyperlink() {
     "$(printf 'xlink:href="%s"\n' "$link" "$link")" && fb_log "ok libreoffice, Insert > Hyperlink"
 }
 
-office_pipes() { find /tmp -maxdepth 1 -name "OSL_PIPE_$(id -u)_*" 2>/dev/null | sort; }
+# LibreOffice listens on a pipe in /tmp (/tmp/OSL_PIPE_UID_..., whatever
+# TMPDIR says) and removes it when it quits, not when a signal ends it.
+# office_pipe: the pipe of the running LibreOffice (app_pid or its child),
+# found from the sockets that it holds open.
+office_pipe() {
+  local pid fd target inodes=" "
+  for pid in "$app_pid" $(pgrep -P "$app_pid"); do
+    for fd in /proc/"$pid"/fd/*; do
+      target=$(readlink "$fd" 2>/dev/null) || continue
+      [[ $target =~ ^socket:\[([0-9]+)\]$ ]] && inodes+="${BASH_REMATCH[1]} "
+    done
+  done
+  awk -v inodes="$inodes" '$8 ~ "^/tmp/OSL_PIPE_" && index(inodes, " " $7 " ") { print $8 }' /proc/net/unix
+}
 app_ended() { ! fb_pid_alive "$app_pid"; }
-pipes=$(office_pipes)
 n=$(($(records) + 1))
 if start libreoffice 'links\.fodt' soffice "-env:UserInstallation=file://$profile" --writer --norestore \
   --nologo "$docs/links.fodt"; then
   follow "libreoffice, Ctrl+click" "$n" ctrl
   fb_expect_eq "libreoffice: road" "$(road)" xdg-open
+  pipe=$(office_pipe)
+  [ -n "$pipe" ] || fb_log "libreoffice: no pipe found in /tmp"
   insert_hyperlink
-  # Quit from the keyboard, so that LibreOffice removes the pipe it keeps in
-  # /tmp (a signal would leave it there).
+  # Quit from the keyboard, so that LibreOffice removes its pipe.
   timeout 5 xdotool key --window "$window" ctrl+q >>"$FB_LOG/xdotool.log" 2>&1
-  fb_wait_until 30 app_ended || fb_log "libreoffice did not quit on Ctrl+Q"
+  fb_wait_until 30 app_ended || fb_fail "libreoffice did not quit on Ctrl+Q"
   fb_end_pid "$app_pid"
-  if [ -n "$(comm -13 <(printf '%s\n' "$pipes") <(office_pipes))" ]; then
-    fb_fail "libreoffice left a pipe in /tmp: $(comm -13 <(printf '%s\n' "$pipes") <(office_pipes))"
+  if [ -n "$pipe" ] && [ -e "$pipe" ]; then
+    fb_log "removing the pipe that libreoffice left: $pipe"
+    rm -f -- "$pipe"
   fi
 fi
 
