@@ -9,7 +9,9 @@
 #                    handler is installed; a click then brings Okular's error
 #                    dialog, and after folderbeacon --install (Okular still
 #                    running) the next click must reach the file manager
-#   LibreOffice      xdg-open: Ctrl+click on the link in the .fodt
+#   LibreOffice      xdg-open: Ctrl+click on the link in the .fodt; then a
+#                    second link made with Insert > Hyperlink (Ctrl+K) must
+#                    be saved byte for byte, as the PDF export keeps the first
 #   Evince           GLib: a click on the link in the PDF
 #
 # Each on an X server of the test's own (Xvfb, a fixed screen size), a private
