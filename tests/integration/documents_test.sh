@@ -265,11 +265,19 @@ insert_hyperlink() {
 
 # LibreOffice listens on a pipe in /tmp (/tmp/OSL_PIPE_UID_..., whatever
 # TMPDIR says) and removes it when it quits, not when a signal ends it.
-# office_pipe: the pipe of the running LibreOffice (app_pid or its child),
-# found from the sockets that it holds open.
+# office_pipe: the pipe of the running LibreOffice (app_pid or a child of it),
+# found from the sockets that it holds open; children PID: the children's pids.
+children() {
+  local stat fields
+  for stat in /proc/[0-9]*/stat; do
+    fields=$(cat "$stat" 2>/dev/null) || continue
+    read -r _ fields _ <<<"${fields##*) }"
+    [ "$fields" = "$1" ] && basename -- "$(dirname -- "$stat")"
+  done
+}
 office_pipe() {
   local pid fd target inodes=" "
-  for pid in "$app_pid" $(pgrep -P "$app_pid"); do
+  for pid in "$app_pid" $(children "$app_pid"); do
     for fd in /proc/"$pid"/fd/*; do
       target=$(readlink "$fd" 2>/dev/null) || continue
       [[ $target =~ ^socket:\[([0-9]+)\]$ ]] && inodes+="${BASH_REMATCH[1]} "
