@@ -2,8 +2,9 @@
 # Installs the Debian packages FolderBeacon needs: "build" for building and
 # running it, "test" for building and running every test as well. "test"
 # takes in "filemanagers" (the file managers that the end-to-end tests reveal
-# in) and "browsers" (the tests that follow links through real browsers and
-# xdg-desktop-portal); these two large sets come without recommended packages.
+# in), "browsers" (the tests that follow links through real browsers and
+# xdg-desktop-portal) and "documents" (the test that follows links in
+# documents); these large sets come without recommended packages.
 # Works as root, or through sudo for another user.
 set -eu
 what=${1:-build}
@@ -25,15 +26,20 @@ accessibility="at-spi2-core libatk-adaptor gir1.2-atspi-2.0"
 # that drive them on Xvfb.
 browsers="chromium firefox-esr xdg-desktop-portal xdg-desktop-portal-gtk
   xvfb xdotool imagemagick desktop-file-utils dbus-daemon python3 python3-gi"
+# LibreOffice Writer (which also exports the PDF), Evince and Okular: the
+# applications that hand a link in a document to xdg-open, GLib and KIO.
+documents="libreoffice-writer evince okular
+  xvfb xdotool desktop-file-utils dbus-daemon python3 python3-gi"
 
 # Packages installed with their recommendations, and those without.
 heavy=""
 case $what in
   build) packages="$build $desktop" ;;
-  test) packages="$build $desktop $test" heavy="$filemanagers $accessibility $browsers" ;;
+  test) packages="$build $desktop $test" heavy="$filemanagers $accessibility $browsers $documents" ;;
   filemanagers) packages="$desktop" heavy="$filemanagers $accessibility" ;;
   browsers) packages="$desktop" heavy="$browsers" ;;
-  *) echo "usage: $0 [build|test|filemanagers|browsers]" >&2; exit 2 ;;
+  documents) packages="$desktop" heavy="$documents" ;;
+  *) echo "usage: $0 [build|test|filemanagers|browsers|documents]" >&2; exit 2 ;;
 esac
 
 if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi
