@@ -71,7 +71,11 @@ std::string Manager::desktopDatabaseNote() const {
   if (cache.ok() && mimeCacheListsHandler(cache.value)) return "";
   return "The desktop database does not list folderbeacon.desktop, so sandboxed apps (Flatpak, Snap) "
          "cannot open folderbeacon: links. Run: " +
-         tool + " " + shellWord(dirArgument(dir));
+         desktopDatabaseCommand(dir);
+}
+
+std::string desktopDatabaseCommand(const std::string& dir) {
+  return std::string(kDesktopDatabaseTool) + " " + shellWord(dirArgument(dir));
 }
 
 }  // namespace folderbeacon::platform::linux_manager
