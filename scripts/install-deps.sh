@@ -16,8 +16,9 @@ test="googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14
   dbus-daemon python3 python3-gi desktop-file-utils util-linux bsdutils
   xvfb xdotool xclip xsel x11-apps imagemagick
   hyperfine time groff-base man-db bash-completion dpkg-dev lintian"
-# Every file manager with an org.freedesktop.FileManager1 D-Bus service.
-filemanagers="thunar nautilus nemo caja dolphin"
+# Every file manager with an org.freedesktop.FileManager1 D-Bus service, and
+# kde-open5 (kde-cli-tools), which xdg-open runs in KDE mode.
+filemanagers="thunar nautilus nemo caja dolphin kde-cli-tools"
 # Chromium and Firefox ESR, the portal with its GTK backend, and the tools
 # that drive them on Xvfb.
 browsers="chromium firefox-esr xdg-desktop-portal xdg-desktop-portal-gtk

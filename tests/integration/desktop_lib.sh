@@ -17,7 +17,8 @@
 #
 # Functions:
 #   fbd_require_tools NAME...    exit 77 (1 when CI is set) if one is missing
-#   fbd_desktop_env              fixed locale and data dirs, no display, no GVfs
+#   fbd_desktop_env              fixed locale and config dirs, no display, no GVfs
+#                                (the data dirs are fb_setup's)
 #   fbd_copy_exe DIRNAME         copy FB_EXE to FB_ROOT/DIRNAME/folderbeacon
 #   fbd_use_home DIR             HOME=DIR, XDG_CONFIG_HOME and XDG_DATA_HOME in it
 #   fbd_run CMD ARG...           bounded run with the system PATH; FB_STATUS,
@@ -52,7 +53,7 @@ fbd_require_tools() {
 
 fbd_desktop_env() {
   unset DISPLAY WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER
-  export XDG_DATA_DIRS=/usr/local/share:/usr/share XDG_CONFIG_DIRS=/etc/xdg
+  export XDG_CONFIG_DIRS=/etc/xdg
   export LC_ALL=C.UTF-8 LANG=C.UTF-8
   # No GVfs daemons, FUSE mounts or volume monitors: the private bus has none.
   export NO_AT_BRIDGE=1 GIO_USE_VFS=local GVFS_DISABLE_FUSE=1 GIO_USE_VOLUME_MONITOR=unix

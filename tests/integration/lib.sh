@@ -14,7 +14,9 @@
 # Isolation. fb_setup makes a throwaway root (FB_ROOT, under /tmp) and points
 # HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR
 # into it, for the script and everything it starts; the real ~/.local and
-# ~/.config are never touched. Desktop-selection variables
+# ~/.config are never touched. XDG_DATA_DIRS is FB_SHARE ($FB_ROOT/share):
+# every folder of /usr/share through a symbolic link, but an applications
+# folder of the test's own, empty at the start (see fb_setup). Desktop-selection variables
 # (XDG_CURRENT_DESKTOP, DESKTOP_SESSION, ...) and the caller's session bus
 # address are unset. The program under test gets PATH=$FB_BIN, a directory
 # that holds only the tools a test put there (symbolic links to real tools,
@@ -99,6 +101,19 @@ fb_setup() {
   mkdir -p "$FB_BIN" "$FB_LOG" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" \
     "$XDG_RUNTIME_DIR" || fb_die "cannot create the throwaway home"
   chmod 700 "$XDG_RUNTIME_DIR"
+  # The system data folders that the program and the desktop tools see: what
+  # they need of /usr/share (the MIME database, GSettings schemas, icons,
+  # D-Bus service files, the file managers' and desktops' own data) through
+  # links, and no installed application: neither another program's claim on
+  # a MIME type or a scheme, nor a MIME default, nor a system-wide
+  # folderbeacon.desktop (the package's) counts. /usr/local/share is left out
+  # for the same reason. Links to the folders rather than a list of the
+  # needed ones, which no test can know for every tool.
+  FB_SHARE=$FB_ROOT/share
+  mkdir -p "$FB_SHARE/applications" || fb_die "cannot create $FB_SHARE"
+  find /usr/share -mindepth 1 -maxdepth 1 ! -name applications -exec ln -s -t "$FB_SHARE" -- {} + ||
+    fb_die "cannot link /usr/share into $FB_SHARE"
+  export XDG_DATA_DIRS=$FB_SHARE
   unset DBUS_SESSION_BUS_ADDRESS DBUS_STARTER_ADDRESS DBUS_STARTER_BUS_TYPE \
     XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION \
     GNOME_DESKTOP_SESSION_ID BROWSER

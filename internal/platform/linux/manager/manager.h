@@ -82,8 +82,9 @@ class Manager final : public platform::Manager {
   /// when that tool is on PATH and the folder exists; else does nothing.
   Error refreshDesktopDatabase() const;
   /// A note for Status when update-desktop-database is on PATH and the
-  /// folder's mimeinfo.cache does not list the handler for its scheme.
-  std::string desktopDatabaseNote() const;
+  /// mimeinfo.cache of `dir`, an applications folder, does not list the
+  /// handler for its scheme: the text, then `howToRun` and the command.
+  std::string desktopDatabaseNote(const std::string& dir, std::string_view howToRun) const;
   /// The first dataDirs' applications/folderbeacon.desktop that exists (its
   /// own applicationsDir() left out), what it runs, and whether that is a
   /// FolderBeacon: `executablePath`, or an executable named folderbeacon.

@@ -108,20 +108,12 @@ Result<status::Status> Manager::Status(const std::string& executablePath) const 
             "Desktop MIME default still points to folderbeacon.desktop, but install files are missing.");
       }
     }
-  } else if (systemReachable) {
-    notes.push_back("The desktop does not offer the system-wide handler " + system.path +
-                    " for folderbeacon: links; its folder's desktop database is out of date. As root, run: " +
-                    desktopDatabaseCommand(system.folder));
   }
 
   if (st.Installed && !st.HandlerTarget.empty() && !st.MatchesCurrentExecutable) {
     notes.push_back("Launcher script points to a different executable: " + st.HandlerTarget);
   }
 
-  if (st.SystemWide) {
-    st.HandlerTarget = system.program;
-    st.MatchesCurrentExecutable = status::SameExecutable("linux", system.program, executablePath);
-  }
   if (!system.problem.empty()) {
     notes.push_back(system.problem);
   } else if (!system.path.empty() && st.Installed) {
@@ -129,8 +121,16 @@ Result<status::Status> Manager::Status(const std::string& executablePath) const 
                     system.path + ".");
   }
 
+  if (st.SystemWide) {
+    st.HandlerTarget = system.program;
+    st.MatchesCurrentExecutable = status::SameExecutable("linux", system.program, executablePath);
+    // The system folder's database is the administrator's to rebuild.
+    if (std::string note = desktopDatabaseNote(system.folder, "As root, run: "); !note.empty()) {
+      notes.push_back(note);
+    }
+  }
   if (st.Installed) {
-    if (std::string note = desktopDatabaseNote(); !note.empty()) notes.push_back(note);
+    if (std::string note = desktopDatabaseNote(applicationsDir(), "Run: "); !note.empty()) notes.push_back(note);
   }
 
   st.Notes = status::CleanNotes(notes);

@@ -136,6 +136,7 @@ TEST(StatusTest, TellsWhetherLinksReachTheSystemWideHandler) {
     std::string wantTarget;
     bool wantMatches;
     std::vector<std::string> wantNotes;  // "{}" stands for the system entry's path
+    bool databaseTool = false;           // update-desktop-database is on PATH
   };
   const std::string precedence =
       "Your own handler takes precedence over the system-wide one; after --uninstall, links go to {}.";
@@ -149,10 +150,14 @@ TEST(StatusTest, TellsWhetherLinksReachTheSystemWideHandler) {
       {"system-wide, overridden", exe + " %u", false, false, "other.desktop", exe, false, false, "", false,
        {"Desktop MIME default: other.desktop",
         "Protocol registration appears stale or overridden by another handler."}},
-      {"system-wide, not in the desktop database", exe + " %u", false, false, "", exe, false, false, "", false,
-       {"The desktop does not offer the system-wide handler {} for folderbeacon: links; its folder's desktop "
-        "database is out of date. As root, run: update-desktop-database " +
-        std::string("{dir}")}},
+      {"system-wide, not in the desktop database", exe + " %u", false, false, "folderbeacon.desktop", exe, false,
+       true, exe, true,
+       {kDefaultNote,
+        "The desktop database does not list folderbeacon.desktop, so sandboxed apps (Flatpak, Snap) cannot open "
+        "folderbeacon: links. As root, run: update-desktop-database {dir}"},
+       true},
+      {"system-wide, but the desktop names no handler", exe + " %u", false, false, "", exe, false, false, "",
+       false, {}},
       {"a foreign system entry", "/bin/true %u", false, false, "folderbeacon.desktop", exe, false, false, "",
        false,
        {kDefaultNote, "The system-wide handler {} runs /bin/true, not FolderBeacon. Run folderbeacon --install to "
@@ -166,6 +171,7 @@ TEST(StatusTest, TellsWhetherLinksReachTheSystemWideHandler) {
     TempDir tmp;
     std::set<std::string> found = tools;
     found.insert("/bin/true");
+    if (c.databaseTool) found.insert("update-desktop-database");
     FakeTools fake{found, {{kQueryXdgMime, {c.mimeDefault + "\n", {}}}}, true, {}};
     const Manager m = systemManager(tmp.path(), &fake);
     putEntry(tmp / "share", entryRunning(c.systemExec));
