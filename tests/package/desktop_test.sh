@@ -97,13 +97,15 @@ want=$(printf '{"method":"ShowItems","uris":["%s"],"startup":""}' "${uri//%2C/,}
 
 records() { wc -l <"$FB_FM_RECORD"; }
 recorded() { [ "$(records)" -ge "$1" ]; }
-# follow WHAT COMMAND...: the command opens the link; one more ShowItems
-# must arrive, naming exactly the file.
+# follow WHAT COMMAND...: the command (a bounded one, or a function that
+# bounds itself) opens the link; one more ShowItems must arrive, naming
+# exactly the file.
 follow() {
   local what=$1 before
   shift
   before=$(records)
-  timeout 60 "$@" "$link" >>"$log" 2>&1 || fb_fail "$what: exit status $?"
+  if declare -F "$1" >/dev/null; then "$@" "$link"; else timeout 60 "$@" "$link"; fi >>"$log" 2>&1 ||
+    fb_fail "$what: exit status $?"
   if ! fb_wait_until 30 recorded $((before + 1)); then
     fb_fail "$what: no ShowItems"
     tail -n 5 "$log" | sed 's/^/    /' >&2
