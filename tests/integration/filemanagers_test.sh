@@ -413,7 +413,10 @@ for current in "${managers[@]}"; do
   as_user env PATH="$FBD_SYSTEM_PATH" "$link_app" --install-actions >>"$log" 2>&1 ||
     fb_fail "$current: --install-actions failed"
   # The desktop's own folder opener, for a manager that leaves a missing
-  # item to FolderBeacon's folder fallback.
+  # item to FolderBeacon's folder fallback: its desktop entry, seen in the
+  # test's data folder, and the default.
+  ln -sfn "/usr/share/applications/${folder_entry[$current]}" "$FB_SHARE/applications/" ||
+    fb_die "cannot link ${folder_entry[$current]}"
   as_user timeout 20 xdg-mime default "${folder_entry[$current]}" inode/directory >>"$log" 2>&1
   docs=$HOME/Documents
 
