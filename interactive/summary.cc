@@ -49,9 +49,10 @@ void writeSystemHandlerRemark(std::FILE* out, const platform::Manager& manager,
     base::Write(out, "The system-wide handler remains: links now go to " + status.SystemHandlerTarget + " (" +
                          status.SystemHandler + ").\n");
   } else {
-    base::Write(out, "The system-wide handler " + status.SystemHandler +
-                         " remains, but links do not reach FolderBeacon through it; folderbeacon --check tells "
-                         "why.\n");
+    base::Write(out,
+                "The system-wide handler " + status.SystemHandler +
+                    " remains, but links do not reach FolderBeacon through it; folderbeacon --check tells "
+                    "why.\n");
   }
 }
 

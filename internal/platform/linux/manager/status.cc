@@ -117,8 +117,9 @@ Result<status::Status> Manager::Status(const std::string& executablePath) const 
   if (!system.problem.empty()) {
     notes.push_back(system.problem);
   } else if (!system.path.empty() && st.Installed) {
-    notes.push_back("Your own handler takes precedence over the system-wide one; after --uninstall, links go to " +
-                    system.path + ".");
+    notes.push_back(
+        "Your own handler takes precedence over the system-wide one; after --uninstall, links go to " +
+        system.path + ".");
   }
 
   if (st.SystemWide) {
@@ -130,7 +131,8 @@ Result<status::Status> Manager::Status(const std::string& executablePath) const 
     }
   }
   if (st.Installed) {
-    if (std::string note = desktopDatabaseNote(applicationsDir(), "Run: "); !note.empty()) notes.push_back(note);
+    if (std::string note = desktopDatabaseNote(applicationsDir(), "Run: "); !note.empty())
+      notes.push_back(note);
   }
 
   st.Notes = status::CleanNotes(notes);

@@ -61,8 +61,8 @@ SystemEntry Manager::systemEntry(const std::string& executablePath) const {
                 "reinstall FolderBeacon or remove that entry.";
   } else if (!status::SameExecutable("linux", e.program, executablePath) &&
              baseName(e.program) != "folderbeacon") {
-    e.problem = where + " runs " + e.program + ", not FolderBeacon." + std::string(kWhatToDo) +
-                "remove that entry.";
+    e.problem =
+        where + " runs " + e.program + ", not FolderBeacon." + std::string(kWhatToDo) + "remove that entry.";
   }
   return e;
 }

@@ -136,7 +136,8 @@ inline Manager fakeManager(const std::string& home, FakeTools* tools) {
   m.homeDir = home;
   m.lookPath = [tools](const std::string& name) -> Result<std::string> {
     tools->calls.push_back("look " + name);
-    if (tools->found.count(name) > 0) return {name.find('/') != std::string::npos ? name : "/usr/bin/" + name, {}};
+    if (tools->found.count(name) > 0)
+      return {name.find('/') != std::string::npos ? name : "/usr/bin/" + name, {}};
     return {"", Error::New("exec: \"" + name + "\": executable file not found in $PATH")};
   };
   m.run = [tools](const std::string& name, const std::vector<std::string>& args) -> Result<std::string> {
