@@ -98,12 +98,14 @@ int Main(int argc, char** argv) {
       return kExitFailure;
     }
     base::Write(stdout, "Installed folderbeacon protocol handler.\n");
+    interactive::writeSystemHandlerRemark(stdout, *manager, exe);
   } else if (uninstall) {
     if (base::Error err = manager->Uninstall(); !err.ok()) {
       printError("uninstall failed", err);
       return kExitFailure;
     }
     base::Write(stdout, "Uninstalled folderbeacon protocol handler.\n");
+    interactive::writeSystemHandlerRemark(stdout, *manager, exe);
   } else if (check) {
     base::Result<platform::status::Status> status = manager->Status(exe);
     if (!status.ok()) {
@@ -111,7 +113,7 @@ int Main(int argc, char** argv) {
       return kExitFailure;
     }
     interactive::writeStatusSummary(stdout, status.value);
-    if (!status.value.Installed) return kExitFailure;
+    if (!platform::status::LinksHandled(status.value)) return kExitFailure;
   } else if (!positional.empty()) {
     base::Result<std::string> path = url_parser::ParseFolderBeaconURL(positional[0]);
     if (!path.ok()) {

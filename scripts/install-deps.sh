@@ -17,8 +17,9 @@ test="googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14
   dbus-daemon python3 python3-gi desktop-file-utils util-linux bsdutils
   xvfb xdotool xclip xsel x11-apps imagemagick
   hyperfine time groff-base man-db bash-completion dpkg-dev lintian"
-# Every file manager with an org.freedesktop.FileManager1 D-Bus service.
-filemanagers="thunar nautilus nemo caja dolphin"
+# Every file manager with an org.freedesktop.FileManager1 D-Bus service, and
+# kde-open5 (kde-cli-tools), which xdg-open runs in KDE mode.
+filemanagers="thunar nautilus nemo caja dolphin kde-cli-tools"
 # The accessibility bus, GTK 3's bridge to it and its GObject bindings: the
 # file-manager test chooses menu items by their labels.
 accessibility="at-spi2-core libatk-adaptor gir1.2-atspi-2.0"

@@ -17,13 +17,8 @@
 #
 # Functions:
 #   fbd_require_tools NAME...    exit 77 (1 when CI is set) if one is missing
-#   fbd_desktop_env              fixed locale, the test's own view of the
-#                                data dirs (fbd_view), no display, no GVfs
-#   fbd_view DIR [ENTRY...]      data and config dirs of the test's own in DIR:
-#                                the system's, but applications holds only
-#                                the desktop entries ENTRY... (paths) and
-#                                no MIME defaults; exports XDG_DATA_DIRS and
-#                                XDG_CONFIG_DIRS
+#   fbd_desktop_env              fixed locale, no display, no GVfs (the data
+#                                and config dirs are fb_setup's)
 #   fbd_copy_exe DIRNAME         copy FB_EXE to FB_ROOT/DIRNAME/folderbeacon
 #   fbd_use_home DIR             HOME=DIR, XDG_CONFIG_HOME and XDG_DATA_HOME in it
 #   fbd_run CMD ARG...           bounded run with the system PATH; FB_STATUS,
@@ -58,36 +53,9 @@ fbd_require_tools() {
 
 fbd_desktop_env() {
   unset DISPLAY WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER
-  fbd_view "$FB_ROOT/view"
   export LC_ALL=C.UTF-8 LANG=C.UTF-8
   # No GVfs daemons, FUSE mounts or volume monitors: the private bus has none.
   export NO_AT_BRIDGE=1 GIO_USE_VFS=local GVFS_DISABLE_FUSE=1 GIO_USE_VOLUME_MONITOR=unix
-}
-
-# What the machine has installed must not change a test: other applications'
-# desktop entries and the system's MIME defaults stay out of sight, as do
-# /usr/local and anything a package of this program installed system-wide.
-# The rest of /usr/share (MIME types, GSettings schemas, D-Bus and portal
-# files, icons) and of /etc/xdg is linked in as it is.
-fbd_view() {
-  local dir=$1 item
-  shift
-  mkdir -p -- "$dir/share/applications" "$dir/xdg" || fb_die "cannot create $dir"
-  for item in /usr/share/*; do
-    [ "$item" = /usr/share/applications ] || ln -sfn -- "$item" "$dir/share/" || fb_die "cannot link $item"
-  done
-  for item in /etc/xdg/*; do
-    case ${item##*/} in mimeapps.list | *-mimeapps.list) continue ;; esac
-    ln -sfn -- "$item" "$dir/xdg/" || fb_die "cannot link $item"
-  done
-  for item in "$@"; do
-    cp -- "$item" "$dir/share/applications/" || fb_die "cannot copy $item"
-  done
-  if (($# > 0)) && command -v update-desktop-database >/dev/null; then
-    update-desktop-database "$dir/share/applications" || fb_die "update-desktop-database failed"
-  fi
-  chmod -R a+rX -- "$dir/share/applications" "$dir/xdg"
-  export XDG_DATA_DIRS=$dir/share XDG_CONFIG_DIRS=$dir/xdg
 }
 
 fbd_copy_exe() {

@@ -316,7 +316,7 @@ action_name="Zürich's \"plan\" 100%.txt"
 others=("Q1 report.txt" "Q2 report.txt" "Q4 report.txt")
 
 # make_view: the data and configuration folders that the current manager
-# sees (see the header, and fbd_view): applications holds the manager
+# sees (see the header, and fb_view): applications holds the manager
 # package's desktop entries and the decoy.
 make_view() {
   local package entry entries=()
@@ -334,7 +334,7 @@ Comment=Claims what a desktop's many applications claim, so that menus grow
 Exec=touch $decoy_mark
 MimeType=text/plain;inode/directory;x-scheme-handler/mailto;
 EOF
-  fbd_view "$round/view" "${entries[@]}" "$round/fb-test-decoy.desktop" >>"$log"
+  fb_view "$round/view" "${entries[@]}" "$round/fb-test-decoy.desktop" >>"$log"
   [ -f "$round/view/share/applications/${folder_entry[$current]}" ] ||
     fb_die "$current: its package has no ${folder_entry[$current]}"
 }
@@ -470,7 +470,7 @@ for current in "${managers[@]}"; do
   as_user env PATH="$FBD_SYSTEM_PATH" "$link_app" --install-actions >>"$log" 2>&1 ||
     fb_fail "$current: --install-actions failed"
   # The desktop's own folder opener, for a manager that leaves a missing
-  # item to FolderBeacon's folder fallback.
+  # item to FolderBeacon's folder fallback (its entry is in the view).
   as_user timeout 20 xdg-mime default "${folder_entry[$current]}" inode/directory >>"$log" 2>&1
   docs=$HOME/Documents
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,11 +39,23 @@ struct Support {
   std::vector<std::string> notes;
 };
 
+/// The system-wide handler: the folderbeacon.desktop of a system data folder,
+/// which the desktop uses when the user has none of their own.
+struct SystemEntry {
+  std::string path;     // "" when no system data folder holds one
+  std::string folder;   // the applications folder that holds it
+  std::string program;  // what its Exec key runs, found on PATH when bare
+  std::string problem;  // why links do not reach FolderBeacon through it; "" when they do
+};
+
 class Manager final : public platform::Manager {
  public:
   std::string homeDir;  // never empty; "." when HOME is unset or empty
   /// XDG_DATA_HOME when it is set and absolute, else empty (HOME/.local/share).
   std::string dataHome;
+  /// The absolute entries of XDG_DATA_DIRS, in order (/usr/local/share and
+  /// /usr/share when it has none): where system-wide desktop entries live.
+  std::vector<std::string> dataDirs;
   commandRunner run;
   lookPathFunc lookPath;
 
@@ -73,8 +86,13 @@ class Manager final : public platform::Manager {
   /// when that tool is on PATH and the folder exists; else does nothing.
   Error refreshDesktopDatabase() const;
   /// A note for Status when update-desktop-database is on PATH and the
-  /// folder's mimeinfo.cache does not list the handler for its scheme.
-  std::string desktopDatabaseNote() const;
+  /// mimeinfo.cache of `dir`, an applications folder, does not list the
+  /// handler for its scheme: the text, then `howToRun` and the command.
+  std::string desktopDatabaseNote(const std::string& dir, std::string_view howToRun) const;
+  /// The first dataDirs' applications/folderbeacon.desktop that exists (its
+  /// own applicationsDir() left out), what it runs, and whether that is a
+  /// FolderBeacon: `executablePath`, or an executable named folderbeacon.
+  SystemEntry systemEntry(const std::string& executablePath) const;
 };
 
 /// A Manager for the current user: HOME, runCommand and findExecutable.
@@ -101,6 +119,9 @@ std::string shellQuote(std::string_view text);
 std::string desktopEntryContent(std::string_view launcherPath);
 /// `path` as one argument of a desktop entry's Exec key.
 std::string desktopExecArg(std::string_view path);
+/// The program that the Exec key of `entry`'s [Desktop Entry] group runs,
+/// unquoted and unescaped; nullopt when there is none or it cannot be read.
+std::optional<std::string> desktopEntryProgram(std::string_view entry);
 /// Removes the file (or empty directory) at `path`; a missing path is fine.
 Error removeIfExists(const std::string& path);
 
@@ -112,6 +133,9 @@ bool fileExists(const std::string& path);
 Result<std::string> readLauncherTarget(const std::string& path);
 /// The desktop file id in the output of "gio mime TYPE", or "".
 std::string parseGioMimeOutput(std::string_view output);
+/// The command that rebuilds the desktop database of `dir`, as a user can
+/// paste it into a shell.
+std::string desktopDatabaseCommand(const std::string& dir);
 /// True when the text of a mimeinfo.cache lists folderbeacon.desktop for
 /// x-scheme-handler/folderbeacon in its [MIME Cache] group.
 bool mimeCacheListsHandler(std::string_view cache);
