@@ -45,8 +45,8 @@ unset KDE_SESSION_VERSION KDE_FULL_SESSION
 export PATH=$FBD_SYSTEM_PATH
 export TMPDIR=$FB_ROOT/tmp
 # xdg-open, when it finds no handler, tries the browsers it knows; here that
-# ends at once. Nothing asks for a key ring or an accessibility bus.
-export BROWSER=false NO_AT_BRIDGE=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=0
+# ends at once.
+export BROWSER=false
 mkdir -p "$TMPDIR" "$XDG_DATA_HOME/applications" || fb_die "cannot create $TMPDIR"
 fb_start_x 1280x1024
 # shellcheck disable=SC2119  # no service folder: nothing is activated
