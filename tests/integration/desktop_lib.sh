@@ -32,8 +32,9 @@
 #                                caller, who is not root
 #   fbd_wait_for_lines FILE N    bounded wait until FILE has N lines or more
 #   fbd_launcher_text EXE        the launcher script Install writes for EXE
-#   fbd_snapshot DIR             every item below DIR with type, mode and
-#                                checksum, one a line, sorted
+#   fbd_snapshot DIR             every item below DIR (but the runtime folder
+#                                .xdg-runtime) with type, mode and checksum,
+#                                one a line, sorted
 #   fbd_expect_status WHAT WANT  compare FB_STATUS, showing stderr on mismatch
 #   fbd_expect_output FILE TEXT  FILE holds exactly TEXT
 
@@ -116,7 +117,9 @@ fbd_launcher_text() {
 fbd_snapshot() {
   (
     cd -- "$1" || exit 1
-    find . -mindepth 1 -printf '%y %m %p\n' | LC_ALL=C sort | while IFS=' ' read -r type mode path; do
+    # The runtime folder holds what runs leave for each other (a bus's socket,
+    # the limit on links), not the user's files.
+    find . -mindepth 1 -path ./.xdg-runtime -prune -o -printf '%y %m %p\n' | LC_ALL=C sort | while IFS=' ' read -r type mode path; do
       if [ "$type" = f ]; then
         sum=$(sha1sum <"$path")
         printf '%s %s %s %s\n' "$type" "$mode" "$path" "${sum%% *}"
