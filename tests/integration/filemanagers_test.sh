@@ -122,6 +122,9 @@ fi
 started=$SECONDS
 
 fbd_desktop_env
+# The managers see the system's applications, as on a desktop: their own
+# desktop entries, for folders and for the Open With items of their menus.
+export XDG_DATA_DIRS=/usr/local/share:/usr/share
 unset KDE_SESSION_VERSION MATE_DESKTOP_SESSION_ID
 export BROWSER=false
 
@@ -413,10 +416,7 @@ for current in "${managers[@]}"; do
   as_user env PATH="$FBD_SYSTEM_PATH" "$link_app" --install-actions >>"$log" 2>&1 ||
     fb_fail "$current: --install-actions failed"
   # The desktop's own folder opener, for a manager that leaves a missing
-  # item to FolderBeacon's folder fallback: its desktop entry, seen in the
-  # test's data folder, and the default.
-  ln -sfn "/usr/share/applications/${folder_entry[$current]}" "$FB_SHARE/applications/" ||
-    fb_die "cannot link ${folder_entry[$current]}"
+  # item to FolderBeacon's folder fallback.
   as_user timeout 20 xdg-mime default "${folder_entry[$current]}" inode/directory >>"$log" 2>&1
   docs=$HOME/Documents
 
