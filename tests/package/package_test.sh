@@ -110,6 +110,12 @@ done
 
 # --- Contents -----------------------------------------------------------------
 
+# No maintainer scripts: installing, upgrading, removing and purging change
+# nothing but the package's own files (no user's HOME above all); dpkg's
+# triggers do the rest.
+expect "the package has no maintainer scripts" \
+  bash -c '! dpkg-deb --ctrl-tarfile "$1" | tar -t | grep -qE "(pre|post)(inst|rm)$|config$"' _ "$deb"
+
 dpkg-deb -x "$deb" "$work/root"
 # gzip -9n leaves the file's name and time out of the header (flags and
 # modification time zero), so the same text always gives the same bytes.
