@@ -4,6 +4,7 @@
 
 #include "internal/base/path.h"
 #include "internal/platform/linux/manager/exec.h"
+#include "internal/platform/linux/manager/startup_id.h"
 #include "internal/platform/linux/manager/tools.h"
 
 namespace folderbeacon::platform::linux_manager {
@@ -15,6 +16,7 @@ Manager New() {
   // The XDG base directory rules ignore a relative value.
   const char* dataHome = getenv("XDG_DATA_HOME");
   if (dataHome != nullptr && dataHome[0] == '/') m.dataHome = dataHome;
+  m.startupID = launchStartupID(getenv("XDG_ACTIVATION_TOKEN"), getenv("DESKTOP_STARTUP_ID"));
   m.run = runCommand;
   m.lookPath = findExecutable;
   return m;
@@ -38,7 +40,7 @@ Support Manager::supportStatus() const {
   // both registration and opening, so it may be looked up twice.
   const bool canRegister = anyFound(*this, registerTools());
   const bool canOpen = anyFound(*this, openFolderTools(""));
-  const bool canReveal = anyFound(*this, revealTools(""));
+  const bool canReveal = anyFound(*this, revealTools("", ""));
 
   Support s;
   if (!canRegister) s.notes.push_back("Registration needs xdg-mime or gio.");

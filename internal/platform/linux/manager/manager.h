@@ -42,6 +42,9 @@ class Manager final : public platform::Manager {
   std::string homeDir;  // never empty; "." when HOME is unset or empty
   /// XDG_DATA_HOME when it is set and absolute, else empty (HOME/.local/share).
   std::string dataHome;
+  /// The id that the launcher gave this launch, handed to the file manager
+  /// with ShowItems; "" when there is none (see startup_id.h).
+  std::string startupID;
   commandRunner run;
   lookPathFunc lookPath;
 
@@ -73,7 +76,8 @@ class Manager final : public platform::Manager {
   std::string desktopDatabaseNote() const;
 };
 
-/// A Manager for the current user: HOME, runCommand and findExecutable.
+/// A Manager for the current user: HOME, XDG_DATA_HOME, the startup id from
+/// XDG_ACTIVATION_TOKEN or DESKTOP_STARTUP_ID, runCommand and findExecutable.
 Manager New();
 
 // Revealing a target.
