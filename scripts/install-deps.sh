@@ -2,8 +2,9 @@
 # Installs the Debian packages FolderBeacon needs: "build" for building and
 # running it, "test" for building and running every test as well. "test"
 # takes in "filemanagers" (the file managers that the end-to-end tests reveal
-# in) and "browsers" (the tests that follow links through real browsers and
-# xdg-desktop-portal); these two large sets come without recommended packages.
+# in), "browsers" (the tests that follow links through real browsers and
+# xdg-desktop-portal) and "sessions" (window focus under X11, and Wayland);
+# these large sets come without recommended packages.
 # Works as root, or through sudo for another user.
 set -eu
 what=${1:-build}
@@ -22,15 +23,21 @@ filemanagers="thunar nautilus nemo caja dolphin"
 # that drive them on Xvfb.
 browsers="chromium firefox-esr xdg-desktop-portal xdg-desktop-portal-gtk
   xvfb xdotool imagemagick desktop-file-utils dbus-daemon python3 python3-gi"
+# The window-focus and Wayland tests: a window manager that prevents focus
+# stealing, GTK 3 for Python (the window a link is followed from), and
+# headless sway with its keyboard and clipboard tools, and the accessibility
+# bus through which a test chooses a menu item by its label.
+sessions="metacity gir1.2-gtk-3.0 sway wtype wl-clipboard at-spi2-core python3-pyatspi"
 
 # Packages installed with their recommendations, and those without.
 heavy=""
 case $what in
   build) packages="$build $desktop" ;;
-  test) packages="$build $desktop $test" heavy="$filemanagers $browsers" ;;
+  test) packages="$build $desktop $test" heavy="$filemanagers $browsers $sessions" ;;
   filemanagers) packages="$desktop" heavy="$filemanagers" ;;
   browsers) packages="$desktop" heavy="$browsers" ;;
-  *) echo "usage: $0 [build|test|filemanagers|browsers]" >&2; exit 2 ;;
+  sessions) packages="$desktop" heavy="$sessions" ;;
+  *) echo "usage: $0 [build|test|filemanagers|browsers|sessions]" >&2; exit 2 ;;
 esac
 
 if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi
