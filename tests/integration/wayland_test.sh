@@ -13,13 +13,13 @@
 #      desktop entry asking for startup notification (StartupNotify=true,
 #      which is how GTK launchers hand a Wayland token on) must bring a token,
 #      and ShowItems must carry exactly that token.
-#   2. Thunar, then GNOME Files, each started by the bus: the window shows
-#      the file's folder with exactly the file selected (Ctrl+C in the window,
-#      then wl-paste's text/uri-list) and has the focus in sway's tree. In
-#      Thunar, "Copy FolderBeacon link" (installed by folderbeacon-link
-#      --install-actions), chosen in the selection's context menu by its
-#      label through the accessibility bus, puts exactly the file's link on
-#      the Wayland clipboard.
+#   2. Thunar, then GNOME Files, each started by the bus: the window has the
+#      focus in sway's tree and shows the file's folder with exactly the file
+#      selected. In Thunar, "Copy FolderBeacon link" (installed by
+#      folderbeacon-link --install-actions), chosen in the selection's
+#      context menu by its label through the accessibility bus, must put
+#      exactly the file's link on the Wayland clipboard; in GNOME Files,
+#      Ctrl+C must put exactly the file's URI there (wl-paste).
 #   3. folderbeacon-link --copy puts exactly its link on the Wayland
 #      clipboard (wl-paste reads it back).
 #
@@ -142,37 +142,30 @@ for f in "${files[@]}"; do
   fbs_as_user mkdir -p "${f%/*}" && fbs_as_user touch "$f" "${f%/*}/neighbour.txt" || fb_die "cannot create $f"
 done
 
-# One page a file: its only link fills the view and has the keyboard focus.
+# One page a file: its only link fills the view and has the keyboard focus
+# once the page has its title.
 # The page goes to the one that next.txt names (the test writes it), so no
 # typing in the address bar is needed.
 www=$FB_ROOT/www
 mkdir -p "$www" || fb_die "cannot create $www"
 for i in "${!files[@]}"; do
-  printf '%s\n' '<!doctype html><html><head><meta charset="utf-8"><title>FB link '"$i"'</title>' \
+  printf '%s\n' '<!doctype html><html><head><meta charset="utf-8"><title>loading</title>' \
     '<style>html, body { margin: 0; height: 100%; } a { display: block; height: 100%; font: 32px sans-serif; }</style>' \
     '</head><body><a href="'"$(fb_link_url "${files[i]}")"'">'"${files[i]##*/}"'</a>' \
-    '<script>document.links[0].focus();' \
+    '<script>document.links[0].focus(); document.title = "FB link '"$i"'";' \
     'setInterval(async () => { const next = (await (await fetch("next.txt", {cache: "no-store"})).text()).trim();' \
     '  if (next && !location.pathname.endsWith("/" + next)) location.href = next; }, 300);</script>' \
     '</body></html>' >"$www/link-$i.html"
 done
 printf 'link-0.html\n' >"$www/next.txt"
 chmod -R a+rX "$www"
-port_file=$FB_ROOT/http.port
-/usr/bin/python3 - "$www" "$port_file" >"$FB_LOG/http.log" 2>&1 <<'EOF' &
-import functools, http.server, os, sys
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=sys.argv[1]))
-with open(sys.argv[2] + ".new", "w") as f:
-    f.write(f"{server.server_port}\n")
-os.rename(sys.argv[2] + ".new", sys.argv[2])
-server.serve_forever()
-EOF
+# The server picks a free port and says which in its first line.
+/usr/bin/python3 -u -m http.server --bind 127.0.0.1 --directory "$www" 0 >"$FB_LOG/http.log" 2>&1 &
 fb_track_pid $!
-fb_wait_for_file "$port_file" || fb_die "the web server did not start"
-origin=http://127.0.0.1:$(cat "$port_file")
+port=""
+server_port() { port=$(sed -n 's/^Serving HTTP on .* port \([0-9][0-9]*\) .*/\1/p' "$FB_LOG/http.log"); [ -n "$port" ]; }
+fb_wait_until 10 server_port || fb_die "the web server did not start: $(cat "$FB_LOG/http.log")"
+origin=http://127.0.0.1:$port
 
 if [ "$(id -u)" = 0 ]; then
   if [ -e "$policy" ] || [ -L "$policy" ]; then
@@ -292,7 +285,7 @@ selected_on_wayland() {
 }
 
 # reveal_in NAME APP_ID I: the bus starts NAME for link I; its window must
-# get the focus and show the file selected.
+# get the focus.
 reveal_in() {
   local name=$1 app_id=$2 i=$3
   follow "$i" || return 1
@@ -300,11 +293,7 @@ reveal_in() {
     fb_fail "$name: no window of $app_id has the focus (focused: $(focused_app))"
     return 1
   fi
-  if fb_wait_until 20 selected_on_wayland "${files[i]}"; then
-    fb_log "ok $name: its window has the focus and shows ${files[i]##*/} selected"
-  else
-    fb_fail "$name: the selection is $(clipboard_paths | head -c 300)"
-  fi
+  fb_log "ok $name: the bus started it for ${files[i]##*/}, and its window has the focus"
 }
 
 # end_app APP_ID: ends the processes of the windows of APP_ID, by pid.
@@ -339,19 +328,27 @@ copy_by_action() {
   fi
   link_copied() { [ "$(fbs_as_user timeout 5 wl-paste -n 2>>"$log")" = "$want" ]; }
   if fb_wait_until 20 link_copied; then
-    fb_log "ok Thunar: \"Copy FolderBeacon link\" copied $want"
+    fb_log "ok Thunar: it shows ${1##*/} selected: \"Copy FolderBeacon link\" copied $want"
   else
     fb_fail "Thunar: after the action the clipboard holds $(fbs_as_user timeout 5 wl-paste -n 2>&1 | head -c 300)"
   fi
 }
 
+# Thunar (GTK 3) takes no Ctrl+C that wtype types under sway; the action,
+# which copies the link of what is selected, shows the selection instead.
 reveal_in Thunar Thunar 2 && copy_by_action "${files[2]}"
 end_app Thunar
 rm -f -- "$FB_ROOT/services/org.xfce.Thunar.FileManager1.service" && cp -- "$services/org.freedesktop.FileManager1.service" "$FB_ROOT/services/" ||
   fb_die "cannot swap the service files"
 fbs_as_user gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
   --method org.freedesktop.DBus.ReloadConfig >>"$log" 2>&1 || fb_die "the bus did not reload its services"
-reveal_in "GNOME Files" org.gnome.Nautilus 3
+if reveal_in "GNOME Files" org.gnome.Nautilus 3; then
+  if fb_wait_until 20 selected_on_wayland "${files[3]}"; then
+    fb_log "ok GNOME Files: it shows ${files[3]##*/} selected"
+  else
+    fb_fail "GNOME Files: the selection is $(clipboard_paths | head -c 300)"
+  fi
+fi
 end_app org.gnome.Nautilus
 
 # 3. folderbeacon-link --copy on the Wayland clipboard.
