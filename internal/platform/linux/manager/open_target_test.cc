@@ -269,12 +269,6 @@ TEST(OpenTarget, PassesPathAsURIAndFolder) {
   }
 }
 
-}  // namespace
-}  // namespace folderbeacon::platform::linux_manager
-
-namespace folderbeacon::platform::linux_manager {
-namespace {
-
 TEST(OpenTarget, HandsTheStartupIDToTheFileManagerAsOneStringNeverAnOption) {
   struct Case {
     std::string startupID;

@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <stdlib.h>
 
+#include <string_view>
+
 namespace folderbeacon::platform::linux_manager {
 
 namespace {
@@ -25,15 +27,15 @@ bool hasZeroTime(std::string_view id) {
   return end != digits.c_str() && errno == 0 && time == 0;
 }
 
-}  // namespace
-
 bool usableStartupID(std::string_view id) {
-  if (id.empty() || id.size() > kMaxStartupID) return false;
+  if (id.size() > kMaxStartupID) return false;
   for (char c : id) {
     if (c < 0x20 || c > 0x7E) return false;
   }
   return !hasZeroTime(id);
 }
+
+}  // namespace
 
 std::string launchStartupID(const char* activationToken, const char* desktopStartupID) {
   const char* chosen = nullptr;
