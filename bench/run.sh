@@ -7,6 +7,9 @@
 #      and sh -c true. PATH holds only a gdbus that exits at once (a link to
 #      /bin/true), so the run is: start, parse the link, look up gdbus, start
 #      it, wait for it.
+#   1b. The same link with the limit on links shown in a short time: its
+#      state in a runtime folder in memory (/dev/shm, as /run/user/UID is),
+#      a full bucket again before every run, so that every run is shown.
 #   2. --check with all five desktop tools present as instant fakes, in a
 #      scratch HOME where the handler is installed, against a shell script
 #      that does the same look-ups, file tests and xdg-mime query.
@@ -98,6 +101,11 @@ label() { # VARIANT: how the tables name it
 # Link mode: only gdbus, and it exits 0 at once.
 mkdir -p "$work/link-bin" "$work/link-home"
 ln -s /bin/true "$work/link-bin/gdbus"
+# The runtime folder of 1b, mode 0700 as mktemp makes it.
+runtime=$(mktemp -d /dev/shm/folderbeacon-bench.XXXXXX 2>/dev/null || mktemp -d)
+trap 'rm -rf "$work" "$runtime"' EXIT
+mkdir -m 700 "$runtime/folderbeacon"
+printf 'v1 0 -\n' >"$work/full-bucket"
 
 # Check mode: all five tools. xdg-mime answers "query default" like a desktop
 # where the handler is registered; the others are never run by --check.
@@ -135,9 +143,10 @@ EOF
 
 # --- 1 and 2: start-up times ------------------------------------------------
 
+hf_env=()  # further VAR=VALUE for hf's environment
 hf() { # CSV_OUT HOME PATH -- hyperfine arguments...
   local csv=$1 home=$2 path=$3; shift 4
-  env -i HOME="$home" PATH="$path" LANG=C.UTF-8 \
+  env -i HOME="$home" PATH="$path" LANG=C.UTF-8 "${hf_env[@]}" \
     "$(command -v hyperfine)" -N --style basic --warmup "$warmup" --runs "$runs" --export-csv "$csv" "$@" >&2
 }
 
@@ -154,6 +163,13 @@ hf "$work/link.csv" "$work/link-home" "$work/link-bin" -- \
   -n "$other_name" "${exe_of[$other_variant]} $link" \
   -n "folderbeacon --help ($(label "$main_variant"))" "$main_exe --help" \
   -n "folderbeacon --help ($(label "$other_variant"))" "${exe_of[$other_variant]} --help"
+
+echo "== 1b. link mode with the limit ($runs runs)" >&2
+limit_name="folderbeacon $link ($(label "$main_variant")) with the limit's state in XDG_RUNTIME_DIR"
+hf_env=("XDG_RUNTIME_DIR=$runtime")
+hf "$work/limit.csv" "$work/link-home" "$work/link-bin" -- \
+  --prepare "/bin/cp $work/full-bucket $runtime/folderbeacon/links" -n "$limit_name" "$main_exe $link"
+hf_env=()
 
 echo "== 2. --check start-up ($runs runs each)" >&2
 hf "$work/check.csv" "$work/check-home" "$work/check-bin" -- \
@@ -223,6 +239,22 @@ awk -v m="$main_link" -v o="$other_link" -v t="$true_time" -v mh="$main_help" -v
   printf "/bin/true process (%.0f µs); %.0f µs with the %s runtime, %.2fx.\n", t * 1e6, (o - t) * 1e6, ov, (o - t) / t
   printf "The %s runtime changes a link by %+.0f µs (%+.0f%%) and a start without a child\n", ov, (o - m) * 1e6, (o - m) / m * 100
   printf "(--help) by %+.0f µs (%+.0f%%).\n\n", (oh - mh) * 1e6, (oh - mh) / mh * 100
+}'
+
+limit_link=$(median "$(row "$work/limit.csv" "$limit_name")")
+cat << EOF
+## 1b. Link mode with the limit on links shown in a short time (µs, hyperfine -N, $runs runs)
+
+XDG_RUNTIME_DIR is a folder in memory; before every run its state holds a full bucket.
+
+| Command | Mean ± σ | Median | Min | User | System |
+|---|---|---|---|---|---|
+$(print_times "$work/limit.csv")
+
+EOF
+awk -v l="$limit_link" -v m="$main_link" 'BEGIN {
+  printf "The limit changes a link by %+.0f µs (%+.1f%%) against the same link without a\n", (l - m) * 1e6, (l - m) / m * 100
+  printf "runtime folder (section 1, where there is no limit).\n\n"
 }'
 
 cat << EOF

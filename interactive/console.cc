@@ -84,6 +84,7 @@ Next install(const Session& s) {
     base::Write(s.out, "Install failed: " + err.message() + "\n");
   } else {
     base::Write(s.out, "Install completed.\n");
+    writeSystemHandlerRemark(s.out, s.manager, s.executablePath);
   }
   return {};
 }
@@ -93,6 +94,7 @@ Next uninstall(const Session& s) {
     base::Write(s.out, "Uninstall failed: " + err.message() + "\n");
   } else {
     base::Write(s.out, "Uninstall completed.\n");
+    writeSystemHandlerRemark(s.out, s.manager, s.executablePath);
   }
   return {};
 }

@@ -88,7 +88,9 @@ TEST(RunInteractive, InstallAndUninstallReportAndGoOn) {
   EXPECT_TRUE(ok.err.ok());
   EXPECT_EQ(ok.output, banner() + kPrompt + "Install completed.\n" + kPrompt + "Uninstall completed.\n" +
                            kPrompt + "Install completed.\n" + kPrompt + "\n");
-  EXPECT_EQ(manager.calls, (std::vector<std::string>{"Install /opt/fb", "Uninstall", "Install /opt/fb"}));
+  // After each success the console asks where links go now.
+  EXPECT_EQ(manager.calls, (std::vector<std::string>{"Install /opt/fb", "Status /opt/fb", "Uninstall",
+                                                     "Status /opt/fb", "Install /opt/fb", "Status /opt/fb"}));
 
   FakeManager failing;
   failing.installErr = base::Error::New("open x: permission denied");

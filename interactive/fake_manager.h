@@ -30,6 +30,10 @@ class FakeManager : public platform::Manager {
     calls.push_back("Uninstall");
     return uninstallErr;
   }
+  base::Error Notify(const std::string& summary, const std::string& body) const override {
+    calls.push_back("Notify " + summary + " / " + body);
+    return {};
+  }
 };
 
 }  // namespace folderbeacon::interactive

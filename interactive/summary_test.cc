@@ -63,6 +63,88 @@ TEST(WriteStatusSummary, WritesBytesAsTheyAre) {
   EXPECT_NE(text.find("    - %s %v\n"), std::string::npos);
 }
 
+TEST(WriteStatusSummary, NamesTheSystemWideHandlerAndWhichOneLinksUse) {
+  struct Case {
+    std::string name;
+    bool installed, systemWide;
+    std::string target;
+    std::string wantInstalled;
+    std::string wantHandler;
+  };
+  const std::string entry = "/usr/share/applications/folderbeacon.desktop";
+  const Case cases[] = {
+      {"links use it", false, true, "/usr/bin/folderbeacon", "system-wide",
+       entry + " (runs /usr/bin/folderbeacon)"},
+      {"a per-user handler comes first", true, false, "/usr/bin/folderbeacon", "yes, per-user",
+       entry + " (runs /usr/bin/folderbeacon)"},
+      {"links do not reach it", false, false, "", "no", entry},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Status s;
+    s.Installed = c.installed;
+    s.SystemWide = c.systemWide;
+    s.SystemHandler = entry;
+    s.SystemHandlerTarget = c.target;
+    s.HandlerTarget = "/opt/x";
+    s.MatchesCurrentExecutable = true;
+    s.Notes = {"a note"};
+    EXPECT_EQ(summaryOf(s),
+              "\nStatus\n"
+              "  OS: \n"
+              "  Support: \n"
+              "  Installed: " +
+                  c.wantInstalled +
+                  "\n"
+                  "  Handler target: /opt/x\n"
+                  "  Matches current executable: yes\n"
+                  "  System-wide handler: " +
+                  c.wantHandler +
+                  "\n"
+                  "  Notes:\n"
+                  "    - a note\n");
+  }
+}
+
+TEST(WriteSystemHandlerRemark, SaysWhereLinksGoNow) {
+  const std::string entry = "/usr/share/applications/folderbeacon.desktop";
+  struct Case {
+    std::string name;
+    std::string systemHandler;
+    bool installed, systemWide;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"no system-wide handler", "", true, false, ""},
+      {"after install", entry, true, false,
+       "Your own handler takes precedence over the system-wide one (" + entry +
+           "); --uninstall hands links back to it.\n"},
+      {"after uninstall", entry, false, true,
+       "The system-wide handler remains: links now go to /usr/bin/folderbeacon (" + entry + ").\n"},
+      {"after uninstall, a broken system-wide handler", entry, false, false,
+       "The system-wide handler " + entry +
+           " remains, but links do not reach FolderBeacon through it; folderbeacon --check tells why.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeManager manager;
+    manager.status.SystemHandler = c.systemHandler;
+    manager.status.SystemHandlerTarget = "/usr/bin/folderbeacon";
+    manager.status.Installed = c.installed;
+    manager.status.SystemWide = c.systemWide;
+    OutputStream out;
+    writeSystemHandlerRemark(out.get(), manager, "/bin/exe");
+    EXPECT_EQ(out.text(), c.want);
+    EXPECT_EQ(manager.calls, std::vector<std::string>{"Status /bin/exe"});
+  }
+  FakeManager failing;
+  failing.status.SystemHandler = entry;
+  failing.statusErr = base::Error::New("boom");
+  OutputStream out;
+  writeSystemHandlerRemark(out.get(), failing, "/bin/exe");
+  EXPECT_EQ(out.text(), "");
+}
+
 TEST(RenderCurrentStatus, PassesTheExecutableAndReturnsTheError) {
   FakeManager manager;
   manager.status.OS = "linux";

@@ -8,6 +8,7 @@
 #include "interactive/summary.h"
 #include "internal/base/executable.h"
 #include "internal/base/output.h"
+#include "internal/flood_limit/store.h"
 #include "internal/options/options.h"
 #include "internal/platform/manager.h"
 #include "internal/url_parser/url_parser.h"
@@ -30,6 +31,32 @@ void printError(std::string_view label, const base::Error& err) {
   base::Write(stderr, ": ");
   base::Write(stderr, err.message());
   base::Write(stderr, "\n");
+}
+
+// What the user reads when links come faster than a person follows them. The
+// page that sends them cannot be known here: only that they came, and that
+// they were not shown.
+constexpr std::string_view kHeldBackLine =
+    "link held back: links are arriving faster than a person follows them; follow it again in a moment\n";
+constexpr std::string_view kFloodSummary = "FolderBeacon did not show some links";
+constexpr std::string_view kFloodBody =
+    "Links arrived faster than a person follows them, so FolderBeacon held them back. A web page or a "
+    "program "
+    "may be opening links by itself. A link you follow after a short pause works again.";
+
+/// True when the limit on links shown in a short time lets this one through.
+/// Without a runtime folder there is no limit. The limit's own failures are
+/// not the link's: when its state cannot be kept, the link is shown.
+bool linkMayBeShown(const platform::Manager& manager) {
+  const std::string dir = flood_limit::StateDir();
+  if (dir.empty()) return true;
+  const base::Result<flood_limit::Verdict> verdict = flood_limit::Admit(dir, flood_limit::Now);
+  if (verdict.value.show) return true;
+  base::Write(stderr, kHeldBackLine);
+  // Once per flood, after the lock is released, so that no other run waits
+  // for the notification. One that cannot be shown changes nothing.
+  if (verdict.value.floodBegins) manager.Notify(std::string(kFloodSummary), std::string(kFloodBody));
+  return false;
 }
 
 }  // namespace
@@ -71,12 +98,14 @@ int Main(int argc, char** argv) {
       return kExitFailure;
     }
     base::Write(stdout, "Installed folderbeacon protocol handler.\n");
+    interactive::writeSystemHandlerRemark(stdout, *manager, exe);
   } else if (uninstall) {
     if (base::Error err = manager->Uninstall(); !err.ok()) {
       printError("uninstall failed", err);
       return kExitFailure;
     }
     base::Write(stdout, "Uninstalled folderbeacon protocol handler.\n");
+    interactive::writeSystemHandlerRemark(stdout, *manager, exe);
   } else if (check) {
     base::Result<platform::status::Status> status = manager->Status(exe);
     if (!status.ok()) {
@@ -84,13 +113,16 @@ int Main(int argc, char** argv) {
       return kExitFailure;
     }
     interactive::writeStatusSummary(stdout, status.value);
-    if (!status.value.Installed) return kExitFailure;
+    if (!platform::status::LinksHandled(status.value)) return kExitFailure;
   } else if (!positional.empty()) {
     base::Result<std::string> path = url_parser::ParseFolderBeaconURL(positional[0]);
     if (!path.ok()) {
       printError("parse error", path.err);
       return kExitFailure;
     }
+    // After the parser: a link that cannot be shown anyway takes nothing
+    // from the bucket and is reported as what it is.
+    if (!linkMayBeShown(*manager)) return kExitFailure;
     if (base::Error err = manager->OpenTarget(path.value); !err.ok()) {
       printError("launcher error", err);
       return kExitFailure;

@@ -5,6 +5,8 @@
 #     share/man/man1/folderbeacon.1.gz
 #     share/doc/folderbeacon/copyright, changelog.gz
 #     <bash completions>/folderbeacon
+#     share/applications/folderbeacon.desktop, the system-wide handler (not
+#     for a prefix under HOME: there --install makes the user's own)
 #   cpack --config build/CPackConfig.cmake -G DEB    (or: cd build && cpack -G DEB)
 #     folderbeacon_<version>_<arch>.deb, installing under /usr; the build
 #     must be configured with -DFOLDERBEACON_VERSION=<project version>.
@@ -101,6 +103,50 @@ install(FILES ${PROJECT_SOURCE_DIR}/completions/folderbeacon.bash
 install(FILES ${PROJECT_SOURCE_DIR}/completions/folderbeacon-link.bash
         DESTINATION "\${folderbeacon_completions_dest}" RENAME folderbeacon-link)
 
+# --- The system-wide handler ---------------------------------------------------
+
+# A desktop entry in share/applications that runs the installed program for
+# folderbeacon: links makes it the handler for every user of the machine, the
+# way any packaged application handles its URL schemes; dpkg's trigger for
+# that folder (desktop-file-utils) adds it to the desktop database. A user's
+# own `folderbeacon --install` writes an entry of the same name into their
+# data home, which the desktop reads first, so it takes precedence, and
+# `--uninstall` hands links back to this one.
+#
+# Written when the prefix is known, at install time (cpack installs with
+# prefix /usr under DESTDIR). Left out for a prefix under HOME (README
+# command (1): ~/.local): share/applications there is the user's own folder,
+# where --install writes its entry with a launcher that --uninstall knows; an
+# entry of the build's would be overwritten by --install, or, installed again
+# later, be a file that --uninstall rightly refuses to remove. Left out as
+# well when the program's path would need quoting in an Exec line.
+install(CODE "
+  set(folderbeacon_entry_template \"${PROJECT_SOURCE_DIR}/packaging/folderbeacon.desktop.in\")
+  set(folderbeacon_bindir \"${CMAKE_INSTALL_BINDIR}\")
+  set(folderbeacon_entry_out \"${PROJECT_BINARY_DIR}/system-entry/folderbeacon.desktop\")
+")
+install(CODE [[
+  set(folderbeacon_prefix "${CMAKE_INSTALL_PREFIX}")
+  cmake_path(ABSOLUTE_PATH folderbeacon_bindir BASE_DIRECTORY "${folderbeacon_prefix}" NORMALIZE
+             OUTPUT_VARIABLE folderbeacon_program)
+  string(APPEND folderbeacon_program "/folderbeacon")
+  set(folderbeacon_home "$ENV{HOME}")
+  set(folderbeacon_under_home FALSE)
+  if(IS_ABSOLUTE "${folderbeacon_home}" AND NOT folderbeacon_home STREQUAL "/")
+    cmake_path(IS_PREFIX folderbeacon_home "${folderbeacon_prefix}" NORMALIZE folderbeacon_under_home)
+  endif()
+  if(folderbeacon_under_home)
+    message(STATUS "Not installing the system-wide handler under HOME: run folderbeacon --install instead")
+  elseif(NOT folderbeacon_program MATCHES "^[A-Za-z0-9/._+-]+$")
+    message(STATUS "Not installing the system-wide handler: its Exec line would need quoting: ${folderbeacon_program}")
+  else()
+    set(FOLDERBEACON_EXEC "${folderbeacon_program}")
+    configure_file("${folderbeacon_entry_template}" "${folderbeacon_entry_out}" @ONLY)
+    file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications" TYPE FILE
+         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ FILES "${folderbeacon_entry_out}")
+  endif()
+]])
+
 # --- Debian package (cpack -G DEB) -------------------------------------------
 
 set(CPACK_GENERATOR "DEB")
@@ -118,9 +164,15 @@ when the user follows the link, the desktop starts FolderBeacon, which asks
 the file manager to show report.pdf selected in its folder, or, where the
 file manager cannot do that, opens the folder that holds it.
 
-Each user makes it the handler of folderbeacon: links with the command
-folderbeacon --install, and folderbeacon --check reports whether it is
-installed and how well the desktop supports it.]=])
+The package makes it the handler of folderbeacon: links for every user of
+the machine, with nothing else to run: it installs a desktop entry for the
+scheme in /usr/share/applications. A user may still install a handler of
+their own with folderbeacon --install (a newer build, say), which takes
+precedence until folderbeacon --uninstall. folderbeacon --check reports
+which handler the desktop uses and how well it supports it.
+
+folderbeacon-link makes such links from paths, and adds the item Copy
+FolderBeacon link to the context menus of the file managers.]=])
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -128,8 +180,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 
 # The program runs without the five desktop tools (it reports "unsupported"
-# and says which are missing), so they are recommended, not required.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, libglib2.0-bin, dbus-bin")
+# and says which are missing), so they are recommended, not required; so is
+# desktop-file-utils, whose trigger adds the system-wide handler to the
+# desktop database (see README, "Deploying to many desktops").
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, libglib2.0-bin, dbus-bin, desktop-file-utils")
 
 # Depends: only the shared libraries the executable links against, with the
 # versions dpkg-shlibdeps computes from the symbols it uses.

@@ -3,8 +3,9 @@
 # running it, "test" for building and running every test as well. "test"
 # takes in "filemanagers" (the file managers that the end-to-end tests reveal
 # in), "browsers" (the tests that follow links through real browsers and
-# xdg-desktop-portal) and "sessions" (window focus under X11, and Wayland);
-# these large sets come without recommended packages.
+# xdg-desktop-portal), "documents" (the test that follows links in
+# documents) and "sessions" (window focus under X11, and Wayland); these
+# large sets come without recommended packages.
 # Works as root, or through sudo for another user.
 set -eu
 what=${1:-build}
@@ -17,27 +18,35 @@ test="googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14
   dbus-daemon python3 python3-gi desktop-file-utils util-linux bsdutils
   xvfb xdotool xclip xsel x11-apps imagemagick
   hyperfine time groff-base man-db bash-completion dpkg-dev lintian"
-# Every file manager with an org.freedesktop.FileManager1 D-Bus service.
-filemanagers="thunar nautilus nemo caja dolphin"
+# Every file manager with an org.freedesktop.FileManager1 D-Bus service, and
+# kde-open5 (kde-cli-tools), which xdg-open runs in KDE mode.
+filemanagers="thunar nautilus nemo caja dolphin kde-cli-tools"
+# The accessibility bus, GTK 3's bridge to it and its GObject bindings: the
+# file-manager test chooses menu items by their labels.
+accessibility="at-spi2-core libatk-adaptor gir1.2-atspi-2.0"
 # Chromium and Firefox ESR, the portal with its GTK backend, and the tools
 # that drive them on Xvfb.
 browsers="chromium firefox-esr xdg-desktop-portal xdg-desktop-portal-gtk
   xvfb xdotool imagemagick desktop-file-utils dbus-daemon python3 python3-gi"
+# LibreOffice Writer (which also exports the PDF), Evince and Okular: the
+# applications that hand a link in a document to xdg-open, GLib and KIO.
+documents="libreoffice-writer evince okular
+  xvfb xdotool desktop-file-utils dbus-daemon python3 python3-gi"
 # The window-focus and Wayland tests: a window manager that prevents focus
 # stealing, GTK 3 for Python (the window a link is followed from), and
-# headless sway with its keyboard and clipboard tools, and the accessibility
-# bus through which a test chooses a menu item by its label.
-sessions="metacity gir1.2-gtk-3.0 sway wtype wl-clipboard at-spi2-core python3-pyatspi"
+# headless sway with its keyboard and clipboard tools.
+sessions="metacity gir1.2-gtk-3.0 sway wtype wl-clipboard"
 
 # Packages installed with their recommendations, and those without.
 heavy=""
 case $what in
   build) packages="$build $desktop" ;;
-  test) packages="$build $desktop $test" heavy="$filemanagers $browsers $sessions" ;;
-  filemanagers) packages="$desktop" heavy="$filemanagers" ;;
+  test) packages="$build $desktop $test" heavy="$filemanagers $accessibility $browsers $documents $sessions" ;;
+  filemanagers) packages="$desktop" heavy="$filemanagers $accessibility" ;;
   browsers) packages="$desktop" heavy="$browsers" ;;
-  sessions) packages="$desktop" heavy="$sessions" ;;
-  *) echo "usage: $0 [build|test|filemanagers|browsers|sessions]" >&2; exit 2 ;;
+  documents) packages="$desktop" heavy="$documents" ;;
+  sessions) packages="$desktop" heavy="$sessions $accessibility" ;;
+  *) echo "usage: $0 [build|test|filemanagers|browsers|documents|sessions]" >&2; exit 2 ;;
 esac
 
 if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi

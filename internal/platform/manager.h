@@ -23,6 +23,8 @@ class Manager {
   virtual base::Result<status::Status> Status(const std::string& executablePath) const = 0;
   /// Removes the current user's handler files.
   virtual base::Error Uninstall() const = 0;
+  /// Shows the user a desktop notification: a `summary` line and a `body`.
+  virtual base::Error Notify(const std::string& summary, const std::string& body) const = 0;
 };
 
 /// The Manager of the platform this program is built for; cannot fail.

@@ -366,6 +366,47 @@ test_browser() {
 
 for b in $browsers; do test_browser "$b"; done
 
+# A page that floods on load: allowed by the policy, its script starts the
+# handler 50 times without a click (Firefox ESR launches every one; Chromium
+# only one per user gesture). FolderBeacon's own limit must cut it off: a
+# bucket's worth (five, and one more a second) reaches ShowItems.
+test_flood() {
+  local browser=firefox-esr runs=50 starts0 shows0 starts shown span
+  write_policy /usr/lib/firefox-esr/distribution/policies.json \
+    "{\"policies\":{\"AutoLaunchProtocolsFromOrigins\":$policy_rule}}" || return
+  cat >"$www/flood.html" <<EOF
+<!doctype html>
+<html><head><meta charset="utf-8"><title>FB flood</title>
+<script>
+addEventListener("load", function () {
+  for (let i = 0; i < $runs; i++) location.href = "$twice";
+});
+</script></head><body>A page that opens links by itself.</body></html>
+EOF
+  # A fresh profile and a fresh limit: nothing the clicks above left counts.
+  rm -rf -- "$FB_ROOT/profile-$browser" "$XDG_RUNTIME_DIR/folderbeacon"
+  starts0=$(wc -l <"$FBB_STARTS")
+  shows0=$(records)
+  start_browser "$browser" "$policy_origin/flood.html"
+  _flood_started() { [ "$(($(wc -l <"$FBB_STARTS") - starts0))" -ge "$runs" ]; }
+  _flood_handled() { ! pgrep -f -- "$FBB_APP.real" >/dev/null; }
+  fb_wait_until 120 _flood_started ||
+    fb_fail "$browser flood: $(($(wc -l <"$FBB_STARTS") - starts0)) of $runs runs started"
+  fb_wait_until 30 _flood_handled || fb_fail "$browser flood: handler runs still going"
+  starts=$(($(wc -l <"$FBB_STARTS") - starts0))
+  shown=$(($(records) - shows0))
+  # The seconds from the first start to the last, rounded up.
+  span=$(tail -n "$starts" "$FBB_STARTS" |
+    awk 'NR == 1 { a = $1 } { b = $1 } END { s = b - a; printf "%d", (s == int(s)) ? s : int(s) + 1 }')
+  fb_log "$browser flood: $starts handler runs within ${span}s (rounded up), $shown reached ShowItems"
+  [ "$shown" -ge 1 ] || fb_fail "$browser flood: no link shown at all"
+  [ "$shown" -le $((5 + span)) ] || fb_fail "$browser flood: $shown shown; at most $((5 + span)) may be"
+  fb_end_pid "$browser_pid"
+  remove_policies
+  rm -rf -- "$XDG_RUNTIME_DIR/folderbeacon"
+}
+if [ "$can_write_policies" = 1 ] && [[ " $browsers " == *" firefox-esr "* ]]; then test_flood; fi
+
 for b in $browsers; do
   [ -n "${click_ms[$b]:-}" ] || continue
   fb_log "timing $b: median click to ShowItems $(tr ' ' '\n' <<<"${click_ms[$b]}" | grep . | median) ms," \

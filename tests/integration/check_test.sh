@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # --check against the real xdg-mime and gio in a throwaway home: the summary
 # and exit status after --install, after --uninstall, after another handler
-# took the scheme, from a second copy of the executable, and for launcher
-# scripts that the user has edited into something odd or unreadable.
+# took the scheme, from a second copy of the executable, for launcher
+# scripts that the user has edited into something odd or unreadable, and
+# with a system-wide handler (a package's desktop entry) beside or instead of
+# the user's own, sound, foreign or stale.
 #
 #   bash tests/integration/check_test.sh build/folderbeacon
 #
@@ -15,7 +17,7 @@ umask 022
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/desktop_lib.sh"
 fb_setup "${1:?usage: check_test.sh PATH_TO_FOLDERBEACON}"
-fbd_require_tools xdg-mime gio xdg-open gdbus dbus-send
+fbd_require_tools xdg-mime gio xdg-open gdbus dbus-send update-desktop-database
 fbd_require_unprivileged
 fbd_desktop_env
 # As root, the user nobody must reach the copies of the executable and the
@@ -40,7 +42,9 @@ marker_note="Could not read launcher target: launcher target marker not found"
 
 # summary LEVEL INSTALLED TARGET MATCHES NOTE...: the summary --check must
 # print. TARGET and the notes are in printf %b form, so they may hold any
-# byte; an empty TARGET prints as "(none)".
+# byte; an empty TARGET prints as "(none)". With system_handler set, the
+# summary names that system-wide handler.
+system_handler=""
 summary() {
   local level=$1 installed=$2 target=$3 matches=$4
   shift 4
@@ -48,6 +52,7 @@ summary() {
     "$level" "${reasons[$level]}" "$installed"
   if [ -n "$target" ]; then printf '  Handler target: %b\n' "$target"; else printf '  Handler target: (none)\n'; fi
   printf '  Matches current executable: %s\n' "$matches"
+  [ -z "$system_handler" ] || printf '  System-wide handler: %s\n' "$system_handler"
   if (($# > 0)); then
     printf '  Notes:\n'
     printf '    - %b\n' "$@"
@@ -163,13 +168,55 @@ grep -qx 'x-scheme-handler/folderbeacon=folderbeacon.desktop' "$XDG_CONFIG_HOME/
 # The default is still recorded, but the tools only report a default whose
 # desktop entry exists, so nothing is noted.
 check "after --uninstall" 1 "$exe_a" supported no "" n/a
-# With some other folderbeacon.desktop on the system (a packaged one, say),
-# the recorded default is reported again and the leftover is noted.
-system_share=$FB_ROOT/system-share
-mkdir -p "$system_share/applications"
-printf '[Desktop Entry]\nType=Application\nName=FolderBeacon\nExec=/bin/true %%u\nNoDisplay=true\nMimeType=x-scheme-handler/folderbeacon;\n' \
-  >"$system_share/applications/folderbeacon.desktop"
-XDG_DATA_DIRS=$system_share:$XDG_DATA_DIRS check "after --uninstall, with a system entry" 1 "$exe_a" supported no \
-  "" n/a "$default_note" "$leftover_note"
+
+fb_log "a system-wide handler"
+# A desktop entry in a system data folder, as the package installs it, and
+# the desktop database that dpkg's trigger rebuilds beside it.
+system_apps=$FB_SHARE/applications
+system_entry=$system_apps/folderbeacon.desktop
+system_entry_runs() {
+  printf '[Desktop Entry]\nType=Application\nName=FolderBeacon\nExec=%s %%u\nNoDisplay=true\nMimeType=x-scheme-handler/folderbeacon;\n' \
+    "$1" >"$system_entry"
+  update-desktop-database "$system_apps" || fb_die "update-desktop-database $system_apps"
+}
+what_to_do=" Run folderbeacon --install to handle links yourself, or ask the administrator to"
+# The user's default is still recorded from the install above, and now
+# names the system-wide entry.
+system_entry_runs /bin/true
+system_handler="$system_entry (runs /bin/true)"
+check "a foreign system-wide handler" 1 "$exe_a" supported no "" n/a "$default_note" \
+  "The system-wide handler $system_entry runs /bin/true, not FolderBeacon.$what_to_do remove that entry."
+system_entry_runs "$FB_ROOT/gone/folderbeacon"
+system_handler="$system_entry (runs $FB_ROOT/gone/folderbeacon)"
+check "a system-wide handler whose program is gone" 1 "$exe_a" supported no "" n/a "$default_note" \
+  "The system-wide handler $system_entry runs $FB_ROOT/gone/folderbeacon, which is not there.$what_to_do reinstall FolderBeacon or remove that entry."
+
+exe_sys=$(fbd_copy_exe system)
+system_entry_runs "$exe_sys"
+system_handler="$system_entry (runs $exe_sys)"
+check "system-wide" 0 "$exe_sys" supported system-wide "$exe_sys" yes "$default_note"
+check "system-wide, from another copy" 0 "$exe_a" supported system-wide "$exe_sys" no "$default_note"
+
+fbd_run "$exe_a" --install
+fbd_expect_status "--install beside the system-wide handler" 0
+fbd_expect_output "$FB_STDOUT" "Installed folderbeacon protocol handler.
+Your own handler takes precedence over the system-wide one ($system_entry); --uninstall hands links back to it.
+"
+check "per-user and system-wide" 0 "$exe_a" supported "yes, per-user" "$exe_a" yes "$default_note" \
+  "Your own handler takes precedence over the system-wide one; after --uninstall, links go to $system_entry."
+fbd_run "$exe_a" --uninstall
+fbd_expect_status "--uninstall beside the system-wide handler" 0
+fbd_expect_output "$FB_STDOUT" "Uninstalled folderbeacon protocol handler.
+The system-wide handler remains: links now go to $exe_sys ($system_entry).
+"
+check "system-wide again after --uninstall" 0 "$exe_sys" supported system-wide "$exe_sys" yes "$default_note"
+
+# A user who never installed anything: only the desktop database names the
+# handler.
+fbd_use_home "$FB_ROOT/fresh home"
+check "system-wide, for a fresh user" 0 "$exe_sys" supported system-wide "$exe_sys" yes "$default_note"
+rm -f "$system_apps/mimeinfo.cache"
+check "system-wide, without the desktop database" 0 "$exe_sys" supported system-wide "$exe_sys" yes "$default_note" \
+  "The desktop database does not list folderbeacon.desktop, so sandboxed apps (Flatpak, Snap) cannot open folderbeacon: links. As root, run: update-desktop-database $system_apps"
 
 fb_finish

@@ -110,11 +110,14 @@ check "-- alone" 0 "$console_end" "" --
 # Install, check, uninstall.
 tools="$work/none" check "install unsupported" 1 "" \
   $'install failed: No supported protocol registration tool was found. Install xdg-mime or gio.\n' --install
+# Registration, then the status query that tells whether a system-wide
+# handler needs a word.
+install_calls=$'xdg-mime\n  default\n  folderbeacon.desktop\n  x-scheme-handler/folderbeacon\nxdg-mime\n  query\n  default\n  x-scheme-handler/folderbeacon'
 check "install" 0 "$installed" "" --install
-calls $'xdg-mime\n  default\n  folderbeacon.desktop\n  x-scheme-handler/folderbeacon' "install"
+calls "$install_calls" "install"
 check "install wins over uninstall" 0 "$installed" "" --install --uninstall
 check "install ignores the link" 0 "$installed" "" --install folderbeacon:/tmp/x
-calls $'xdg-mime\n  default\n  folderbeacon.desktop\n  x-scheme-handler/folderbeacon' "install ignores the link"
+calls "$install_calls" "install ignores the link"
 [[ $(sed -n 2p "$launcher") == "# folderbeacon-target=$exe" ]] || { echo "FAIL marker line"; failures=$((failures + 1)); }
 
 run --check

@@ -17,7 +17,8 @@
 #
 # Functions:
 #   fbd_require_tools NAME...    exit 77 (1 when CI is set) if one is missing
-#   fbd_desktop_env              fixed locale and data dirs, no display, no GVfs
+#   fbd_desktop_env              fixed locale, no display, no GVfs (the data
+#                                and config dirs are fb_setup's)
 #   fbd_copy_exe DIRNAME         copy FB_EXE to FB_ROOT/DIRNAME/folderbeacon
 #   fbd_use_home DIR             HOME=DIR, XDG_CONFIG_HOME and XDG_DATA_HOME in it
 #   fbd_run CMD ARG...           bounded run with the system PATH; FB_STATUS,
@@ -31,8 +32,9 @@
 #                                caller, who is not root
 #   fbd_wait_for_lines FILE N    bounded wait until FILE has N lines or more
 #   fbd_launcher_text EXE        the launcher script Install writes for EXE
-#   fbd_snapshot DIR             every item below DIR with type, mode and
-#                                checksum, one a line, sorted
+#   fbd_snapshot DIR             every item below DIR (but the runtime folder
+#                                .xdg-runtime) with type, mode and checksum,
+#                                one a line, sorted
 #   fbd_expect_status WHAT WANT  compare FB_STATUS, showing stderr on mismatch
 #   fbd_expect_output FILE TEXT  FILE holds exactly TEXT
 
@@ -52,7 +54,6 @@ fbd_require_tools() {
 
 fbd_desktop_env() {
   unset DISPLAY WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER
-  export XDG_DATA_DIRS=/usr/local/share:/usr/share XDG_CONFIG_DIRS=/etc/xdg
   export LC_ALL=C.UTF-8 LANG=C.UTF-8
   # No GVfs daemons, FUSE mounts or volume monitors: the private bus has none.
   export NO_AT_BRIDGE=1 GIO_USE_VFS=local GVFS_DISABLE_FUSE=1 GIO_USE_VOLUME_MONITOR=unix
@@ -116,7 +117,9 @@ fbd_launcher_text() {
 fbd_snapshot() {
   (
     cd -- "$1" || exit 1
-    find . -mindepth 1 -printf '%y %m %p\n' | LC_ALL=C sort | while IFS=' ' read -r type mode path; do
+    # The runtime folder holds what runs leave for each other (a bus's socket,
+    # the limit on links), not the user's files.
+    find . -mindepth 1 -path ./.xdg-runtime -prune -o -printf '%y %m %p\n' | LC_ALL=C sort | while IFS=' ' read -r type mode path; do
       if [ "$type" = f ]; then
         sum=$(sha1sum <"$path")
         printf '%s %s %s %s\n' "$type" "$mode" "$path" "${sum%% *}"

@@ -25,11 +25,11 @@
 #
 # "Copy FolderBeacon link" too: the desktop user has run
 # folderbeacon-link --install-actions, a link reveals Zürich's "plan"
-# 100%.txt, and the keys in menu_keys open the selection's context menu
-# (Shift+F10, or the Menu key in Dolphin) and choose the action: under
-# Scripts in GNOME Files and Caja, above Properties in Thunar and Dolphin,
-# after the Open With items in Nemo (counted from the end of the menu, as
-# the Open With items depend on the applications installed). The
+# 100%.txt, a key opens the selection's context menu (Shift+F10, or the
+# Menu key in Dolphin), and the action is chosen by its label, as a user
+# reads it: menu_choose.py moves down the menu from the keyboard and asks
+# the accessibility bus (AT-SPI, started on each manager's bus) which item
+# has the focus, entering "Scripts" on the way in GNOME Files and Caja. The
 # clipboard must then hold exactly the link folderbeacon-link prints for
 # the file, and that link, followed through the launcher by a manager the
 # bus starts afresh, must select exactly the file. (GNOME Files and Caja
@@ -37,13 +37,25 @@
 # arriving as "100txt"; the scripts read the selected URIs from the
 # environment instead.)
 #
+# What the machine has installed must not change what a manager shows. Each
+# manager sees data folders of the test's own (XDG_DATA_DIRS): the
+# system's, but with an applications folder that holds only the manager's
+# own desktop entries and a decoy application that claims text/plain,
+# inode/directory and mailto links, and configuration folders
+# (XDG_CONFIG_DIRS) without the system's MIME defaults. So another
+# package's "Open With" or "Email…" item never appears, while the decoy
+# makes every menu longer than on a bare machine; the action is found by
+# its label all the same, and the decoy must never be started. Choosing by
+# label rather than by position is what makes the menus' length harmless;
+# the controlled view keeps the rest of each manager (its folder opener,
+# its menus) the same on every machine.
+#
 #   bash tests/integration/filemanagers_test.sh build/folderbeacon
 # (folderbeacon-link is taken from beside folderbeacon)
 #
 # FOLDERBEACON_FILE_MANAGERS="thunar nemo" runs only these (default: all
-# five). FOLDERBEACON_MENU_SHOTS=DIR keeps a picture of the screen after
-# each key of the action, for finding the keys of a new menu (slow: a
-# second a key). FOLDERBEACON_SCREENSHOTS=DIR keeps a small picture of each revealed
+# five). FOLDERBEACON_MENU_SHOTS=DIR keeps a picture of the screen with the
+# context menu open. FOLDERBEACON_SCREENSHOTS=DIR keeps a small picture of each revealed
 # file as DIR/filemanager-NAME.png. On a failure a picture of the whole
 # screen goes to FOLDERBEACON_FAILURE_DIR (default: filemanagers-failures
 # in the current folder).
@@ -84,24 +96,33 @@ declare -A folder_entry=(
   [dolphin]=org.kde.dolphin.desktop
 )
 services_dir=/usr/share/dbus-1/services
-# The keys that open the context menu of the selection and activate "Copy
-# FolderBeacon link" in it.
-# A key marked "!" opens a menu: the next keys wait until it is shown.
-declare -A menu_keys=(
-  [thunar]="shift+F10! End Up Return"
-  [nautilus]="shift+F10! Up Up Up Up Up Up Up Up Up Right Down Return"
-  [nemo]="shift+F10! End Up Up Up Up Up Up Up Return"
-  [caja]="shift+F10! End Up Up Up Up Up Up Up Up Right Return"
-  [dolphin]="Menu! Up Up Return"
+# The key that opens the context menu of the selection, and the labels on
+# the way to "Copy FolderBeacon link" in it.
+declare -A menu_key=([thunar]=shift+F10 [nautilus]=shift+F10 [nemo]=shift+F10 [caja]=shift+F10 [dolphin]=Menu)
+action_label="Copy FolderBeacon link"
+declare -A menu_path=(
+  [thunar]="$action_label"
+  [nautilus]="Scripts|$action_label"
+  [nemo]="$action_label"
+  [caja]="Scripts|$action_label"
+  [dolphin]="$action_label"
 )
 
-tools=(Xvfb xdotool xclip dbus-daemon gdbus xdg-mime xdg-open timeout)
+tools=(Xvfb xdotool xclip dbus-daemon gdbus xdg-mime xdg-open timeout update-desktop-database dpkg-query)
 [ "$(id -u)" = 0 ] && tools+=(setpriv)
 fbd_require_tools "${tools[@]}"
 # ImageMagick's import (Debian names it import-im6.q16 until the
 # alternatives are set up).
 import_cmd=$(command -v import || command -v import-im6.q16) || fbd_require_tools import
 convert_cmd=$(command -v convert || command -v convert-im6.q16) || fbd_require_tools convert
+# The accessibility bus and its Python bindings, for choosing by label.
+a11y_service=$services_dir/org.a11y.Bus.service
+if [ ! -f "$a11y_service" ] || ! /usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null; then
+  echo "missing: $a11y_service (at-spi2-core) or /usr/bin/python3 with gir1.2-atspi-2.0" >&2
+  [ -n "${CI:-}" ] && exit 1
+  echo "SKIP" >&2
+  exit 77
+fi
 
 managers=()
 for name in ${FOLDERBEACON_FILE_MANAGERS:-thunar nautilus nemo caja dolphin}; do
@@ -124,6 +145,10 @@ started=$SECONDS
 fbd_desktop_env
 unset KDE_SESSION_VERSION MATE_DESKTOP_SESSION_ID
 export BROWSER=false
+# Every toolkit reports to the accessibility bus: GTK 3 through its bridge,
+# GTK 4 on its own, Qt 5 when told to.
+unset NO_AT_BRIDGE
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 # The desktop user: nobody when the test runs as root (file managers refuse
 # or misbehave as root), else the calling user. as_user runs a command as
@@ -152,7 +177,8 @@ seconds_since() {
   printf '%d.%d' $((tenths / 10)) $((tenths % 10))
 }
 
-fb_start_x
+# Tall enough that no context menu is cut off.
+fb_start_x 1024x1280
 
 # find_window REGEX: prints the id of the newest visible window whose title
 # matches.
@@ -256,12 +282,13 @@ end_marked() {
   [ -z "$pid" ] || fb_fail "$current: still running after the end of its round: $(echo "$pid" | tr '\n' ' ')"
 }
 
-# start_bus: a private session bus whose only service is the current
-# manager's, run by the desktop user with the marker in its environment, so
-# that the manager it starts carries the marker too.
+# start_bus: a private session bus whose only services are the current
+# manager's and the accessibility bus, run by the desktop user with the
+# marker in its environment, so that what it starts carries the marker too.
 start_bus() {
   mkdir -p "$round/services" || fb_die "cannot create $round/services"
-  cp "$services_dir/${service[$current]}" "$round/services/" || fb_die "cannot copy ${service[$current]}"
+  cp "$services_dir/${service[$current]}" "$a11y_service" "$round/services/" ||
+    fb_die "cannot copy ${service[$current]} and $a11y_service"
   fb_bus_config "$round/services" >"$round/bus.conf"
   # Not forked, so that the manager's messages land in bus.log too.
   "${user_cmd[@]}" env "FOLDERBEACON_TEST_MARK=$marker" dbus-daemon --config-file="$round/bus.conf" --nofork --nopidfile --print-address=3 \
@@ -287,6 +314,30 @@ name="Q3 report, Zürich's #1 at 100%.txt"
 action_name="Zürich's \"plan\" 100%.txt"
 # Neighbours in every folder, so that a selection means the right item.
 others=("Q1 report.txt" "Q2 report.txt" "Q4 report.txt")
+
+# make_view: the data and configuration folders that the current manager
+# sees (see the header, and fb_view): applications holds the manager
+# package's desktop entries and the decoy.
+make_view() {
+  local package entry entries=()
+  package=$(dpkg-query -S "$(PATH=$FBD_SYSTEM_PATH command -v "${program[$current]}")") ||
+    fb_die "$current: no package owns ${program[$current]}"
+  while IFS= read -r entry; do
+    case $entry in /usr/share/applications/*.desktop) entries+=("$entry") ;; esac
+  done < <(dpkg-query -L "${package%%:*}")
+  decoy_mark=$HOME/decoy-started
+  cat >"$round/fb-test-decoy.desktop" <<EOF
+[Desktop Entry]
+Type=Application
+Name=Decoy Viewer
+Comment=Claims what a desktop's many applications claim, so that menus grow
+Exec=touch $decoy_mark
+MimeType=text/plain;inode/directory;x-scheme-handler/mailto;
+EOF
+  fb_view "$round/view" "${entries[@]}" "$round/fb-test-decoy.desktop" >>"$log"
+  [ -f "$round/view/share/applications/${folder_entry[$current]}" ] ||
+    fb_die "$current: its package has no ${folder_entry[$current]}"
+}
 
 # make_folder DIR: DIR, as the desktop user, with the target file and its
 # neighbours.
@@ -351,30 +402,35 @@ visible_windows() {
 window_added() { [ -n "$(comm -13 <(printf '%s\n' "$1") <(visible_windows))" ]; }
 
 # copy_by_action PATH: in window wid, where PATH is the only selected item,
-# opens the selection's context menu from the keyboard and activates "Copy
-# FolderBeacon link"; the clipboard must then hold exactly the link that
-# folderbeacon-link prints for PATH. Leaves that link in copied.
+# opens the selection's context menu from the keyboard and chooses "Copy
+# FolderBeacon link" by its label (menu_choose.py); the clipboard must then
+# hold exactly the link that folderbeacon-link prints for PATH. Leaves that
+# link in copied.
 copy_by_action() {
-  local want step=0 key shown
+  local want shown labels
   want=$("$link_app" -- "$1") || { fb_fail "$current: folderbeacon-link $1 failed"; return 1; }
   # Marked, so that the xclip that keeps this text ends with the round.
   printf 'before the action' | as_user timeout 5 xclip -selection clipboard -in
   copy_wanted() { [ "$(timeout 5 xclip -selection clipboard -o 2>>"$log")" = "$want" ]; }
   timeout 5 xdotool windowfocus --sync "$wid" >>"$log" 2>&1
-  for key in ${menu_keys[$current]}; do
-    shown=$(visible_windows)
-    timeout 5 xdotool key --clearmodifiers "${key%!}" >>"$log" 2>&1
-    if [ "$key" != "${key%!}" ] && ! fb_wait_until 10 window_added "$shown"; then
-      timeout 5 xdotool key Escape Escape Escape >>"$log" 2>&1
-      fb_fail "$current, the action: no menu appeared after ${key%!}"
-      diagnose "action"
-      return 1
-    fi
-    if [ -n "${FOLDERBEACON_MENU_SHOTS:-}" ]; then
-      sleep 1
-      save_screenshot "" "$FOLDERBEACON_MENU_SHOTS/$current-$((step++))-$key.png"
-    fi
-  done
+  shown=$(visible_windows)
+  timeout 5 xdotool key --clearmodifiers "${menu_key[$current]}" >>"$log" 2>&1
+  if ! fb_wait_until 10 window_added "$shown"; then
+    fb_fail "$current, the action: no menu appeared after ${menu_key[$current]}"
+    diagnose "action"
+    return 1
+  fi
+  if [ -n "${FOLDERBEACON_MENU_SHOTS:-}" ]; then
+    sleep 1
+    save_screenshot "" "$FOLDERBEACON_MENU_SHOTS/$current-menu.png"
+  fi
+  IFS='|' read -ra labels <<<"${menu_path[$current]}"
+  if ! as_user timeout 120 /usr/bin/python3 "$FB_LIB_DIR/menu_choose.py" "${labels[@]}" 2>>"$log"; then
+    timeout 5 xdotool key Escape Escape Escape >>"$log" 2>&1
+    fb_fail "$current, the action: no menu item \"${labels[*]}\" (see the log)"
+    diagnose "action"
+    return 1
+  fi
   if ! fb_wait_until 20 copy_wanted; then
     timeout 5 xdotool key Escape Escape Escape >>"$log" 2>&1
     fb_fail "$current, the action: the clipboard holds $(timeout 5 xclip -selection clipboard -o 2>&1 | head -c 2000 | od -An -c), not $want"
@@ -382,7 +438,7 @@ copy_by_action() {
     return 1
   fi
   copied=$want
-  fb_log "ok $current: \"Copy FolderBeacon link\" copied $want"
+  fb_log "ok $current: \"$action_label\" copied $want"
 }
 
 app=$(fbd_copy_exe "Folder Beacon")
@@ -407,13 +463,14 @@ for current in "${managers[@]}"; do
   as_user mkdir -p -m 700 "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/applications" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
   # GTK 4's software GL renderer can hang Nautilus at "Loading…" under Xvfb.
   if [ "$current" = nautilus ]; then export GSK_RENDERER=cairo; else unset GSK_RENDERER; fi
+  make_view
   start_bus
   launcher=$HOME/.local/bin/folderbeacon-handler
   as_user "$app" --install >>"$log" 2>&1 || fb_fail "$current: --install failed"
   as_user env PATH="$FBD_SYSTEM_PATH" "$link_app" --install-actions >>"$log" 2>&1 ||
     fb_fail "$current: --install-actions failed"
   # The desktop's own folder opener, for a manager that leaves a missing
-  # item to FolderBeacon's folder fallback.
+  # item to FolderBeacon's folder fallback (its entry is in the view).
   as_user timeout 20 xdg-mime default "${folder_entry[$current]}" inode/directory >>"$log" 2>&1
   docs=$HOME/Documents
 
@@ -455,6 +512,7 @@ for current in "${managers[@]}"; do
 
   timings+=("$current: cold ${cold:-?} s, warm ${warm:-?} s")
   end_marked
+  [ ! -e "$decoy_mark" ] || fb_fail "$current: the decoy application was started"
 
   # The copied link, followed by a manager that the bus starts afresh, so
   # that no window or selection of before can pass for the answer.

@@ -12,9 +12,14 @@
 #   fb_finish                          # last line: exit status of the script
 #
 # Isolation. fb_setup makes a throwaway root (FB_ROOT, under /tmp) and points
-# HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR
-# into it, for the script and everything it starts; the real ~/.local and
-# ~/.config are never touched. Desktop-selection variables
+# HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR and
+# TMPDIR into it, for the script and everything it starts; the real ~/.local
+# and ~/.config are never touched, and what a program leaves in its
+# temporary folder (a browser killed at the end, say) goes with FB_ROOT.
+# XDG_DATA_DIRS and XDG_CONFIG_DIRS are a view of the test's own (fb_view):
+# the system's data, but no installed application and no MIME default, so
+# that what else the machine has installed (a system-wide folderbeacon.desktop
+# too) changes no test. Desktop-selection variables
 # (XDG_CURRENT_DESKTOP, DESKTOP_SESSION, ...) and the caller's session bus
 # address are unset. The program under test gets PATH=$FB_BIN, a directory
 # that holds only the tools a test put there (symbolic links to real tools,
@@ -28,6 +33,11 @@
 #
 # Functions:
 #   fb_setup EXE                 throwaway root and environment, EXIT trap
+#   fb_view DIR [ENTRY...]       data and config dirs of the test's own in DIR:
+#                                the system's, but applications holds only
+#                                the desktop entries ENTRY... (paths) and
+#                                there are no MIME defaults; exports
+#                                XDG_DATA_DIRS (FB_SHARE) and XDG_CONFIG_DIRS
 #   fb_link_tools NAME...        link the caller's NAME into FB_BIN
 #   fb_hide_tools NAME...        remove NAME from FB_BIN
 #   fb_fake_tool NAME STATUS     recording stand-in for NAME that exits STATUS
@@ -43,7 +53,9 @@
 #                                start the recording service; FB_FM_RECORD
 #   fb_stop_file_manager         end it
 #   fb_run CMD ARG...            run with PATH=$FB_BIN, bounded; sets
-#                                FB_STATUS, FB_STDOUT and FB_STDERR (files)
+#                                FB_STATUS, FB_STDOUT and FB_STDERR (files);
+#                                each run starts with a fresh limit on links
+#                                shown in a short time (see fb_run)
 #   fb_hex TEXT                  TEXT as lower-case hex, two digits a byte
 #   fb_percent_encode TEXT       every byte but A-Z a-z 0-9 - . _ ~ / as %XX
 #   fb_link_plain PATH           folderbeacon:PATH, decoded once by the parser
@@ -96,13 +108,44 @@ fb_setup() {
   export XDG_DATA_HOME=$HOME/.local/share
   export XDG_CACHE_HOME=$HOME/.cache
   export XDG_RUNTIME_DIR=$HOME/.xdg-runtime
+  # Open to every user, as /tmp is: some tests run programs as another user.
+  export TMPDIR=$FB_ROOT/tmp
   mkdir -p "$FB_BIN" "$FB_LOG" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" \
-    "$XDG_RUNTIME_DIR" || fb_die "cannot create the throwaway home"
+    "$XDG_RUNTIME_DIR" "$TMPDIR" || fb_die "cannot create the throwaway home"
   chmod 700 "$XDG_RUNTIME_DIR"
+  chmod 1777 "$TMPDIR"
+  fb_view "$FB_ROOT/view"
   unset DBUS_SESSION_BUS_ADDRESS DBUS_STARTER_ADDRESS DBUS_STARTER_BUS_TYPE \
     XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION \
     GNOME_DESKTOP_SESSION_ID BROWSER XDG_ACTIVATION_TOKEN DESKTOP_STARTUP_ID
   fb_log "root $FB_ROOT, executable $FB_EXE"
+}
+
+# What the machine has installed must not change a test: other applications'
+# desktop entries and the system's MIME defaults stay out of sight, as do
+# /usr/local and anything a package of this program installed system-wide.
+# The rest of /usr/share (MIME types, GSettings schemas, D-Bus and portal
+# files, icons) and of /etc/xdg is linked in as it is.
+fb_view() {
+  local dir=$1 item
+  shift
+  mkdir -p -- "$dir/share/applications" "$dir/xdg" || fb_die "cannot create $dir"
+  for item in /usr/share/*; do
+    [ "$item" = /usr/share/applications ] || ln -sfn -- "$item" "$dir/share/" || fb_die "cannot link $item"
+  done
+  for item in /etc/xdg/*; do
+    case ${item##*/} in mimeapps.list | *-mimeapps.list) continue ;; esac
+    ln -sfn -- "$item" "$dir/xdg/" || fb_die "cannot link $item"
+  done
+  for item in "$@"; do
+    cp -- "$item" "$dir/share/applications/" || fb_die "cannot copy $item"
+  done
+  if (($# > 0)) && command -v update-desktop-database >/dev/null; then
+    update-desktop-database "$dir/share/applications" || fb_die "update-desktop-database failed"
+  fi
+  chmod -R a+rX -- "$dir/share/applications" "$dir/xdg"
+  FB_SHARE=$dir/share
+  export XDG_DATA_DIRS=$FB_SHARE XDG_CONFIG_DIRS=$dir/xdg
 }
 
 fb_cleanup() {
@@ -355,10 +398,16 @@ fb_stop_file_manager() {
 # Runs CMD with PATH=$FB_BIN (or $FB_RUN_PATH when set) and stdin from /dev/null, ended after
 # FB_RUN_TIMEOUT seconds. Leaves the exit status in FB_STATUS (124 on
 # timeout) and the names of files holding its output in FB_STDOUT and
-# FB_STDERR.
+# FB_STDERR. A script follows links far faster than a person, so the
+# program's limit on links shown in a short time (its state in
+# XDG_RUNTIME_DIR/folderbeacon) starts afresh for each run, unless
+# FB_KEEP_LINK_LIMIT=1 (flood_test.sh tests the limit).
 fb_run() {
   FB_STDOUT=$FB_LOG/run.stdout
   FB_STDERR=$FB_LOG/run.stderr
+  if [ "${FB_KEEP_LINK_LIMIT:-0}" != 1 ] && [ -n "${XDG_RUNTIME_DIR:-}" ]; then
+    rm -rf -- "$XDG_RUNTIME_DIR/folderbeacon"
+  fi
   timeout --kill-after=5 "$FB_RUN_TIMEOUT" env PATH="${FB_RUN_PATH:-$FB_BIN}" "$@" \
     </dev/null >"$FB_STDOUT" 2>"$FB_STDERR"
   # shellcheck disable=SC2034  # read by the test scripts

@@ -51,7 +51,7 @@ services=/usr/share/dbus-1/services
 tools=(sway swaymsg wtype wl-copy wl-paste dbus-daemon gdbus xdg-mime firefox-esr thunar nautilus timeout)
 [ "$(id -u)" = 0 ] && tools+=(setpriv)
 fbd_require_tools "${tools[@]}"
-/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fbd_require_tools python3-pyatspi
+/usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null || fbd_require_tools gir1.2-atspi-2.0
 for f in org.xfce.Thunar.FileManager1.service org.freedesktop.FileManager1.service org.a11y.Bus.service; do
   [ -f "$services/$f" ] || fbd_require_tools "$services/$f"
 done
@@ -320,8 +320,7 @@ copy_by_action() {
   want=$("$link_app" -- "$1") || { fb_fail "folderbeacon-link $1 failed"; return 1; }
   printf 'before the action' | fbs_as_user timeout 5 wl-copy
   keys -M shift -k F10 -m shift
-  if ! fbs_as_user timeout 30 /usr/bin/python3 "$FB_LIB_DIR/choose_menu_item.py" Thunar "Copy FolderBeacon link" \
-    2>>"$log"; then
+  if ! fbs_as_user timeout 60 /usr/bin/python3 "$FB_LIB_DIR/menu_choose.py" "Copy FolderBeacon link" 2>>"$log"; then
     fb_fail "Thunar: no \"Copy FolderBeacon link\" in the context menu ($(tail -n 1 "$log"))"
     keys -k Escape
     return 1

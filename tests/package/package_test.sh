@@ -2,8 +2,9 @@
 # The Debian package as a user meets it: builds folderbeacon_*.deb with cpack,
 # checks its control fields, its compressed files and what lintian says of
 # it, installs it, runs the installed program, checks the installed man page,
-# bash completion, copyright and changelog, removes the package and checks
-# that its files are gone.
+# bash completion, copyright and changelog and the system-wide handler,
+# follows links on a fresh user's desktop (desktop_test.sh), removes the
+# package and checks that its files and its desktop-database entry are gone.
 #
 # Usage: tests/package/package_test.sh BUILD_DIR
 # BUILD_DIR is a configured build tree of the sources, such as the test
@@ -102,12 +103,18 @@ for lib in libc6:libc.so.6 libstdc++6:libstdc++.so.6 libgcc-s1:libgcc_s.so.1 lib
   grep -qxF "${lib#*:}" <<< "$needed" || continue
   expect "Depends names ${lib%%:*}" grep -qxF "${lib%%:*}" <<< "$depends"
 done
-for tool in xdg-utils libglib2.0-bin dbus-bin; do
+for tool in xdg-utils libglib2.0-bin dbus-bin desktop-file-utils; do
   expect "Recommends names $tool" grep -qxF "$tool" <<< "$recommends"
   expect "Depends does not name $tool" bash -c '! grep -qxF "$1" <<< "$2"' _ "$tool" "$depends"
 done
 
 # --- Contents -----------------------------------------------------------------
+
+# No maintainer scripts: installing, upgrading, removing and purging change
+# nothing but the package's own files (no user's HOME above all); dpkg's
+# triggers do the rest.
+expect "the package has no maintainer scripts" \
+  bash -c '! dpkg-deb --ctrl-tarfile "$1" | tar -t | grep -qE "(pre|post)(inst|rm)$|config$"' _ "$deb"
 
 dpkg-deb -x "$deb" "$work/root"
 # gzip -9n leaves the file's name and time out of the header (flags and
@@ -205,6 +212,34 @@ expect "copyright holds the license text of LICENSE" \
 expect "changelog's newest entry is version $version" \
   bash -c 'gzip -dc "$1" | head -n 1 | grep -q "^folderbeacon ($2) "' _ "$doc/changelog.gz" "$version"
 
+# --- Links for every user -----------------------------------------------------
+
+entry=/usr/share/applications/folderbeacon.desktop
+database=/usr/share/applications/mimeinfo.cache
+expect "the system-wide handler is installed" test -f "$entry"
+expect "the system-wide handler is a valid desktop entry" desktop-file-validate "$entry"
+expect "the system-wide handler runs /usr/bin/folderbeacon" grep -qxF 'Exec=/usr/bin/folderbeacon %u' "$entry"
+expect "dpkg's trigger added it to the desktop database" \
+  grep -qE '^x-scheme-handler/folderbeacon=(.*;)?folderbeacon\.desktop(;|$)' "$database"
+
+# A desktop user who has never run FolderBeacon: nobody when we are root, on
+# copies of the test scripts that nobody can read.
+as_user() {
+  if [ "$(id -u)" -eq 0 ]; then
+    setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"
+  else
+    "$@"
+  fi
+}
+user_env=(env -i PATH=/usr/local/bin:/usr/bin:/bin TMPDIR=/tmp LANG=C.UTF-8 CI="${CI:-}")
+mkdir -p "$work/scripts/tests/package" "$work/scripts/tests/integration"
+cp "$source/tests/package/desktop_test.sh" "$work/scripts/tests/package/"
+cp "$source"/tests/integration/{lib.sh,desktop_lib.sh,filemanager_service.py} "$work/scripts/tests/integration/"
+chmod -R a+rX "$work/scripts"
+status=0
+as_user "${user_env[@]}" HOME=/nonexistent bash "$work/scripts/tests/package/desktop_test.sh" /usr/bin/folderbeacon || status=$?
+expect "a fresh user's desktop hands links to the packaged program (desktop_test.sh)" test "$status" = 0
+
 # --- Remove -----------------------------------------------------------------
 
 if command -v apt-get > /dev/null; then
@@ -224,6 +259,11 @@ expect "bash completion is gone" test ! -e "$completionsdir/folderbeacon"
 expect "folderbeacon-link and its files are gone" bash -c '! test -e "$1" -o -e "$2" -o -e "$3"' _ \
   /usr/bin/folderbeacon-link /usr/share/man/man1/folderbeacon-link.1.gz "$completionsdir/folderbeacon-link"
 expect "copyright and changelog are gone" test ! -e "$doc"
+expect "the system-wide handler is gone" test ! -e "$entry"
+expect "the desktop database no longer lists it" bash -c '! grep -qs "folderbeacon" "$1"' _ "$database"
+mkdir "$work/fresh" && chmod 777 "$work/fresh"
+mime=$(as_user "${user_env[@]}" HOME="$work/fresh" XDG_DATA_DIRS=/usr/share gio mime x-scheme-handler/folderbeacon 2>&1)
+expect "gio mime lists no application for the scheme" bash -c '! grep -q "\.desktop" <<< "$1"' _ "$mime"
 
 if [ "$failures" -ne 0 ]; then
   echo "package_test: $failures check(s) failed" >&2

@@ -27,6 +27,8 @@ std::vector<std::string> CleanNotes(const std::vector<std::string>& notes) {
   return result;
 }
 
+bool LinksHandled(const Status& status) { return status.Installed || status.SystemWide; }
+
 void NoopRelease() {}
 
 }  // namespace folderbeacon::platform::status

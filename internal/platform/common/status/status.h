@@ -21,11 +21,26 @@ struct Status {
   std::string CurrentExecutable;
   std::string SupportLevel;
   std::string SupportReason;
+  /// The current user's own handler is installed.
   bool Installed = false;
+  /// The executable that followed links run: the per-user handler's, else the
+  /// system-wide handler's while links reach it.
   std::string HandlerTarget;
   bool MatchesCurrentExecutable = false;
+  /// The system-wide handler that the desktop falls back to when the user has
+  /// none of their own (on Linux, a desktop entry in a system data folder);
+  /// empty when there is none.
+  std::string SystemHandler;
+  /// The program that the system-wide handler runs.
+  std::string SystemHandlerTarget;
+  /// Links reach FolderBeacon through the system-wide handler; never set
+  /// together with Installed.
+  bool SystemWide = false;
   std::vector<std::string> Notes;
 };
+
+/// True when followed links reach a FolderBeacon: per-user or system-wide.
+bool LinksHandled(const Status& status);
 
 /// True when `a` and `b` name the same executable on `os`: both non-empty and
 /// equal once cleaned lexically with "/" rules; compared case-insensitively

@@ -63,15 +63,17 @@ Error Manager::refreshDesktopDatabase() const {
   return {};
 }
 
-std::string Manager::desktopDatabaseNote() const {
-  const std::string tool(kDesktopDatabaseTool);
-  if (!hasCommand(tool)) return "";
-  const std::string dir = applicationsDir();
+std::string Manager::desktopDatabaseNote(const std::string& dir, std::string_view howToRun) const {
+  if (!hasCommand(std::string(kDesktopDatabaseTool))) return "";
   Result<std::string> cache = readFile(dir + "/mimeinfo.cache");
   if (cache.ok() && mimeCacheListsHandler(cache.value)) return "";
   return "The desktop database does not list folderbeacon.desktop, so sandboxed apps (Flatpak, Snap) "
-         "cannot open folderbeacon: links. Run: " +
-         tool + " " + shellWord(dirArgument(dir));
+         "cannot open folderbeacon: links. " +
+         std::string(howToRun) + desktopDatabaseCommand(dir);
+}
+
+std::string desktopDatabaseCommand(const std::string& dir) {
+  return std::string(kDesktopDatabaseTool) + " " + shellWord(dirArgument(dir));
 }
 
 }  // namespace folderbeacon::platform::linux_manager

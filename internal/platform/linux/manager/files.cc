@@ -212,7 +212,7 @@ base::Error makeDirAll(const std::string& path, mode_t mode) {
   return {};
 }
 
-base::Error replaceFile(const std::string& path, const std::string& content, mode_t mode) {
+base::Error replaceFile(const std::string& path, const std::string& content, mode_t mode, bool durable) {
   if (base::HasNul(path)) return base::PathError("open", path, EINVAL);
   // What stands at `path` is judged as writing it in place would judge it:
   // a directory, or a file the user may not write, stays as it is. A
@@ -240,7 +240,7 @@ base::Error replaceFile(const std::string& path, const std::string& content, mod
     result = base::PathError("write", path, err);
   } else if (err < 0) {
     result = base::Error::New("write " + path + ": unexpected EOF");
-  } else if (int syncErr = syncFile(fd); syncErr != 0) {
+  } else if (int syncErr = durable ? syncFile(fd) : 0; syncErr != 0) {
     result = base::PathError("fsync", path, syncErr);
   }
   // Linux releases the descriptor even when close reports an error, so it is
@@ -256,7 +256,7 @@ base::Error replaceFile(const std::string& path, const std::string& content, mod
   // The new file is in place; making the rename itself durable is a bonus,
   // and some file systems refuse to sync a directory, so a failure here does
   // not undo a replacement that happened.
-  syncDirectory(splitPath(path).dir);
+  if (durable) syncDirectory(splitPath(path).dir);
   return {};
 }
 

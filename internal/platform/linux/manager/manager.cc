@@ -16,6 +16,16 @@ Manager New() {
   // The XDG base directory rules ignore a relative value.
   const char* dataHome = getenv("XDG_DATA_HOME");
   if (dataHome != nullptr && dataHome[0] == '/') m.dataHome = dataHome;
+  const char* dataDirs = getenv("XDG_DATA_DIRS");
+  std::string_view dirs = dataDirs != nullptr ? dataDirs : "";
+  for (size_t start = 0; start <= dirs.size();) {
+    size_t colon = dirs.find(':', start);
+    if (colon == std::string_view::npos) colon = dirs.size();
+    std::string_view dir = dirs.substr(start, colon - start);
+    if (dir.starts_with('/')) m.dataDirs.emplace_back(dir);
+    start = colon + 1;
+  }
+  if (m.dataDirs.empty()) m.dataDirs = {"/usr/local/share", "/usr/share"};
   m.startupID = launchStartupID(getenv("XDG_ACTIVATION_TOKEN"), getenv("DESKTOP_STARTUP_ID"));
   m.run = runCommand;
   m.lookPath = findExecutable;
@@ -33,6 +43,13 @@ std::string Manager::desktopFilePath() const { return base::JoinPath({applicatio
 
 std::string Manager::launcherPath() const {
   return base::JoinPath({homeDir, ".local", "bin", "folderbeacon-handler"});
+}
+
+Error Manager::Notify(const std::string& summary, const std::string& body) const {
+  const Outcome shown = tryInOrder(*this, notifyTools(summary, body));
+  if (shown.succeeded) return {};
+  if (!shown.anyFound) return Error::New("no desktop notification tool is available");
+  return base::JoinedError(shown.failures);
 }
 
 Support Manager::supportStatus() const {

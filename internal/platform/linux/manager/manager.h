@@ -1,12 +1,14 @@
 // The Linux Manager: reveals, installs and inspects through five desktop
 // tools (xdg-mime, gio, xdg-open, gdbus, dbus-send) looked up on PATH, and
 // plain file access under the home directory; update-desktop-database, when
-// found, keeps the desktop database in step with the desktop entry. Every
+// found, keeps the desktop database in step with the desktop entry, and
+// notify-send, when found, shows desktop notifications. Every
 // command runs through the `run` field and every lookup through `lookPath`,
 // so tests swap both.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,11 +39,23 @@ struct Support {
   std::vector<std::string> notes;
 };
 
+/// The system-wide handler: the folderbeacon.desktop of a system data folder,
+/// which the desktop uses when the user has none of their own.
+struct SystemEntry {
+  std::string path;     // "" when no system data folder holds one
+  std::string folder;   // the applications folder that holds it
+  std::string program;  // what its Exec key runs, found on PATH when bare
+  std::string problem;  // why links do not reach FolderBeacon through it; "" when they do
+};
+
 class Manager final : public platform::Manager {
  public:
   std::string homeDir;  // never empty; "." when HOME is unset or empty
   /// XDG_DATA_HOME when it is set and absolute, else empty (HOME/.local/share).
   std::string dataHome;
+  /// The absolute entries of XDG_DATA_DIRS, in order (/usr/local/share and
+  /// /usr/share when it has none): where system-wide desktop entries live.
+  std::vector<std::string> dataDirs;
   /// The id that the launcher gave this launch, handed to the file manager
   /// with ShowItems; "" when there is none (see startup_id.h).
   std::string startupID;
@@ -52,6 +66,9 @@ class Manager final : public platform::Manager {
   Error OpenTarget(const std::string& path) const override;
   Result<status::Status> Status(const std::string& executablePath) const override;
   Error Uninstall() const override;
+  /// With notify-send, when it is on PATH. Errors: "notify-send failed: ...",
+  /// or "no desktop notification tool is available".
+  Error Notify(const std::string& summary, const std::string& body) const override;
 
   /// True exactly when `lookPath` finds `name`.
   bool hasCommand(const std::string& name) const;
@@ -72,12 +89,18 @@ class Manager final : public platform::Manager {
   /// when that tool is on PATH and the folder exists; else does nothing.
   Error refreshDesktopDatabase() const;
   /// A note for Status when update-desktop-database is on PATH and the
-  /// folder's mimeinfo.cache does not list the handler for its scheme.
-  std::string desktopDatabaseNote() const;
+  /// mimeinfo.cache of `dir`, an applications folder, does not list the
+  /// handler for its scheme: the text, then `howToRun` and the command.
+  std::string desktopDatabaseNote(const std::string& dir, std::string_view howToRun) const;
+  /// The first dataDirs' applications/folderbeacon.desktop that exists (its
+  /// own applicationsDir() left out), what it runs, and whether that is a
+  /// FolderBeacon: `executablePath`, or an executable named folderbeacon.
+  SystemEntry systemEntry(const std::string& executablePath) const;
 };
 
-/// A Manager for the current user: HOME, XDG_DATA_HOME, the startup id from
-/// XDG_ACTIVATION_TOKEN or DESKTOP_STARTUP_ID, runCommand and findExecutable.
+/// A Manager for the current user: HOME, XDG_DATA_HOME, XDG_DATA_DIRS, the
+/// startup id from XDG_ACTIVATION_TOKEN or DESKTOP_STARTUP_ID, runCommand and
+/// findExecutable.
 Manager New();
 
 // Revealing a target.
@@ -101,6 +124,9 @@ std::string shellQuote(std::string_view text);
 std::string desktopEntryContent(std::string_view launcherPath);
 /// `path` as one argument of a desktop entry's Exec key.
 std::string desktopExecArg(std::string_view path);
+/// The program that the Exec key of `entry`'s [Desktop Entry] group runs,
+/// unquoted and unescaped; nullopt when there is none or it cannot be read.
+std::optional<std::string> desktopEntryProgram(std::string_view entry);
 /// Removes the file (or empty directory) at `path`; a missing path is fine.
 Error removeIfExists(const std::string& path);
 
@@ -112,6 +138,9 @@ bool fileExists(const std::string& path);
 Result<std::string> readLauncherTarget(const std::string& path);
 /// The desktop file id in the output of "gio mime TYPE", or "".
 std::string parseGioMimeOutput(std::string_view output);
+/// The command that rebuilds the desktop database of `dir`, as a user can
+/// paste it into a shell.
+std::string desktopDatabaseCommand(const std::string& dir);
 /// True when the text of a mimeinfo.cache lists folderbeacon.desktop for
 /// x-scheme-handler/folderbeacon in its [MIME Cache] group.
 bool mimeCacheListsHandler(std::string_view cache);

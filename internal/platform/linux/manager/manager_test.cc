@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -90,6 +91,32 @@ TEST(HasCommandTest, FollowsTheLookupError) {
   EXPECT_TRUE(m.hasCommand("found"));
   EXPECT_FALSE(m.hasCommand("relative"));
   EXPECT_FALSE(m.hasCommand("missing"));
+}
+
+TEST(NotifyTest, RunsNotifySendWithTheTextsAfterTheOptions) {
+  // Texts that look like options stay texts.
+  const std::string summary = "--help", body = "-u critical";
+  const std::vector<std::string> want = {
+      "notify-send", "--app-name=FolderBeacon", "--icon=dialog-warning", "--", summary, body};
+  struct Case {
+    std::set<std::string> found;
+    std::map<std::string, Result<std::string>> results;
+    std::vector<std::vector<std::string>> wantCommands;
+    std::string wantError;
+  };
+  const Case cases[] = {
+      {{"notify-send"}, {}, {want}, ""},
+      {{"notify-send"},
+       {{"notify-send", {"no daemon", Error::New("exit status 1")}}},
+       {want},
+       "notify-send failed: exit status 1"},
+      {{}, {}, {}, "no desktop notification tool is available"},
+  };
+  for (const Case& c : cases) {
+    FakeTools tools(c.found, c.results);
+    EXPECT_EQ(fakeManager("/home/u", &tools).Notify(summary, body).message(), c.wantError);
+    EXPECT_EQ(tools.commands, c.wantCommands);
+  }
 }
 
 TEST(NewTest, InstallPathsFollowHome) {

@@ -49,9 +49,9 @@ std::string parseGioMimeOutput(std::string_view output) {
 
 Result<std::string> Manager::queryDefaultHandler() const {
   // An empty answer is final; only a failure lets the next tool answer.
-  const std::vector<Attempt> tools = defaultQueryTools();
-  Outcome r = tryInOrder(*this, tools);
-  if (r.succeeded == &tools.front()) return {std::string(base::TrimSpace(r.output)), {}};
+  // xdg-mime, the first, prints the bare id; gio mime a text around it.
+  Outcome r = tryInOrder(*this, defaultQueryTools());
+  if (r.succeeded == 0U) return {std::string(base::TrimSpace(r.output)), {}};
   if (r.succeeded) return {parseGioMimeOutput(r.output), {}};
   if (!r.failures.empty()) return {"", base::JoinedError(r.failures)};
   return {"", {}};
@@ -85,17 +85,28 @@ Result<status::Status> Manager::Status(const std::string& executablePath) const 
     }
   }
 
+  // Without a desktop entry of the user's own, the desktop file id leads to
+  // the system-wide handler, if there is one.
+  const SystemEntry system = systemEntry(executablePath);
+  st.SystemHandler = system.path;
+  st.SystemHandlerTarget = system.program;
+  const bool systemReachable = !system.path.empty() && system.problem.empty() && !desktopFileFound;
+
   Result<std::string> handler = queryDefaultHandler();
   if (!handler.ok()) {
     notes.push_back("Could not query the current desktop MIME handler: " + handler.err.message());
   } else if (!handler.value.empty()) {
     notes.push_back("Desktop MIME default: " + handler.value);
-    if (st.Installed && handler.value != kDesktopFileID) {
+    if ((st.Installed || systemReachable) && handler.value != kDesktopFileID) {
       notes.push_back("Protocol registration appears stale or overridden by another handler.");
     }
     if (!st.Installed && handler.value == kDesktopFileID) {
-      notes.push_back(
-          "Desktop MIME default still points to folderbeacon.desktop, but install files are missing.");
+      if (systemReachable) {
+        st.SystemWide = true;
+      } else if (system.path.empty() || desktopFileFound) {
+        notes.push_back(
+            "Desktop MIME default still points to folderbeacon.desktop, but install files are missing.");
+      }
     }
   }
 
@@ -103,8 +114,25 @@ Result<status::Status> Manager::Status(const std::string& executablePath) const 
     notes.push_back("Launcher script points to a different executable: " + st.HandlerTarget);
   }
 
+  if (!system.problem.empty()) {
+    notes.push_back(system.problem);
+  } else if (!system.path.empty() && st.Installed) {
+    notes.push_back(
+        "Your own handler takes precedence over the system-wide one; after --uninstall, links go to " +
+        system.path + ".");
+  }
+
+  if (st.SystemWide) {
+    st.HandlerTarget = system.program;
+    st.MatchesCurrentExecutable = status::SameExecutable("linux", system.program, executablePath);
+    // The system folder's database is the administrator's to rebuild.
+    if (std::string note = desktopDatabaseNote(system.folder, "As root, run: "); !note.empty()) {
+      notes.push_back(note);
+    }
+  }
   if (st.Installed) {
-    if (std::string note = desktopDatabaseNote(); !note.empty()) notes.push_back(note);
+    if (std::string note = desktopDatabaseNote(applicationsDir(), "Run: "); !note.empty())
+      notes.push_back(note);
   }
 
   st.Notes = status::CleanNotes(notes);

@@ -102,7 +102,8 @@ class ScopedCwd {
   std::filesystem::path old_;
 };
 
-/// Desktop tools as a test wants them: lookups find exactly `found`; a run of
+/// Desktop tools as a test wants them: lookups find exactly `found` (a name
+/// as it is when it holds "/", else in /usr/bin); a run of
 /// "NAME ARGS..." gives the result stored under that key, else the one stored
 /// under "NAME" alone. Every lookup and run is recorded in `calls` as
 /// "look NAME" or "run NAME ARGS...", and every run in `commands` as
@@ -135,7 +136,8 @@ inline Manager fakeManager(const std::string& home, FakeTools* tools) {
   m.homeDir = home;
   m.lookPath = [tools](const std::string& name) -> Result<std::string> {
     tools->calls.push_back("look " + name);
-    if (tools->found.count(name) > 0) return {"/usr/bin/" + name, {}};
+    if (tools->found.count(name) > 0)
+      return {name.find('/') != std::string::npos ? name : "/usr/bin/" + name, {}};
     return {"", Error::New("exec: \"" + name + "\": executable file not found in $PATH")};
   };
   m.run = [tools](const std::string& name, const std::vector<std::string>& args) -> Result<std::string> {

@@ -85,14 +85,20 @@ std::vector<Attempt> defaultQueryTools() {
   return {{"xdg-mime", {"query", "default", type}, std::nullopt}, {"gio", {"mime", type}, ""}};
 }
 
+std::vector<Attempt> notifyTools(const std::string& summary, const std::string& body) {
+  return {{"notify-send", {"--app-name=FolderBeacon", "--icon=dialog-warning", "--", summary, body},
+           "notify-send failed: "}};
+}
+
 Outcome tryInOrder(const Manager& m, const std::vector<Attempt>& attempts) {
   Outcome out;
-  for (const Attempt& a : attempts) {
+  for (std::size_t i = 0; i < attempts.size(); ++i) {
+    const Attempt& a = attempts[i];
     if (!m.hasCommand(a.tool)) continue;
     out.anyFound = true;
     Result<std::string> r = m.run(a.tool, a.args);
     if (r.ok()) {
-      out.succeeded = &a;
+      out.succeeded = i;
       out.output = std::move(r.value);
       return out;
     }

@@ -3,6 +3,7 @@
 // that is found but fails leaves a message.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,12 +32,15 @@ std::vector<Attempt> registerTools();
 /// Ask for the MIME default: xdg-mime (a failure leaves no message), then
 /// gio mime (its error text unchanged).
 std::vector<Attempt> defaultQueryTools();
+/// Show a desktop notification: notify-send, which takes both texts after
+/// "--", so neither can be read as an option.
+std::vector<Attempt> notifyTools(const std::string& summary, const std::string& body);
 
 /// What trying a list of attempts came to.
 struct Outcome {
   bool anyFound = false;
-  /// The attempt that exited 0, or none.
-  const Attempt* succeeded = nullptr;
+  /// The index of the attempt that exited 0, or none.
+  std::optional<std::size_t> succeeded;
   /// What it printed.
   std::string output;
   /// One message per found attempt that failed and leaves one, in order.
@@ -44,7 +48,7 @@ struct Outcome {
 };
 
 /// Runs the attempts whose tool `m` finds, in order, until one exits 0. The
-/// Outcome points into `attempts`.
+/// Outcome holds no reference to `attempts`, so they may be a temporary.
 Outcome tryInOrder(const Manager& m, const std::vector<Attempt>& attempts);
 
 /// True when `m` finds the tool of one of `attempts`; looks them up in order

@@ -1,0 +1,50 @@
+// The limit's state, shared by all runs of one user: a small file in a
+// folder of the user's runtime folder ($XDG_RUNTIME_DIR: the user's own, mode
+// 0700, in memory, emptied at logout). Each run locks the folder, reads the
+// state, decides by the rule and writes the state back whole, so runs that
+// start at the same moment are counted one after another, exactly.
+//
+// The limit never stops a link by failing itself: a missing, unreadable or
+// corrupt state file starts afresh (a full bucket), and when the folder
+// cannot be locked, the link is shown and the error says why. The lock is
+// the system's (flock): it ends with the process that holds it, however that
+// ends, and leaves nothing on disk.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "internal/base/error.h"
+#include "internal/flood_limit/rule.h"
+
+namespace folderbeacon::flood_limit {
+
+/// The folder of the state: "$XDG_RUNTIME_DIR/folderbeacon". Empty, meaning
+/// no limit, when XDG_RUNTIME_DIR is unset or not absolute, or names what is
+/// not a folder of this user's own that only they may write: then there is
+/// no place that all of the user's runs share and no one else can change.
+std::string StateDir();
+
+/// The present moment on the shared clock of rule.h.
+Nanos Now();
+
+/// Decides about one link under the state kept in `dir` (created, mode 0700,
+/// when missing; the state is its file "links") and keeps the new state
+/// there. The link arrives at the moment `now` gives once the lock is held:
+/// a moment read before the lock could lie before one that another run,
+/// taking the lock first, has already written. The error, when there is one, leaves the
+/// verdict usable: a show when the folder could not be made or locked; else
+/// the rule's verdict, with the new state perhaps not kept. Errors:
+/// "mkdir|open|flock DIR: REASON", "open|write|rename DIR/links: REASON".
+base::Result<Verdict> Admit(const std::string& dir, const std::function<Nanos()>& now);
+
+/// The state file's text: "v1 FULLAT HELDBACKAT\n", the times in
+/// nanoseconds, HELDBACKAT "-" when no link was held back.
+std::string FormatState(const State& state);
+/// The state in `text`, or none when it is not exactly what FormatState
+/// writes.
+std::optional<State> ParseState(std::string_view text);
+
+}  // namespace folderbeacon::flood_limit
