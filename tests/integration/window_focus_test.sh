@@ -62,7 +62,7 @@ tools=(Xvfb "$wm" "$fm" xdotool xprop dbus-daemon dbus-monitor gdbus xdg-mime ti
 fbd_require_tools "${tools[@]}"
 [ -f "$service" ] || fbd_require_tools "$service"
 /usr/bin/python3 -c 'import gi; gi.require_version("Gtk", "3.0"); from gi.repository import Gtk' 2>/dev/null ||
-  fbd_require_tools python3-gi-gtk3
+  fbd_require_tools gir1.2-gtk-3.0
 
 fbd_desktop_env
 export XDG_CURRENT_DESKTOP=${desktop[$fm]} BROWSER=false
@@ -80,8 +80,9 @@ fb_wait_until 20 wm_running || fb_die "$wm did not start: $(cat "$FB_LOG/$wm.log
 # The bus starts the file manager when the first link comes.
 fbs_start_bus "$service"
 fbs_start monitor dbus-monitor --session "type='method_call',member='ShowItems'"
-# dbus-monitor's output, read as it grows.
+# dbus-monitor's output, read as it grows; it listens once it has a name.
 monitor_log=$FB_LOG/monitor.log
+fb_wait_until 10 grep -q NameAcquired "$monitor_log" || fb_die "dbus-monitor did not start: $(cat "$monitor_log")"
 
 app=$(fbd_copy_exe app)
 fbs_as_user "$app" --install >>"$log" 2>&1 || fb_die "--install failed: $(cat "$log")"
