@@ -67,6 +67,9 @@ export BROWSER=false
 fb_start_x
 fb_start_bus
 fb_start_file_manager --times "$FB_LOG/showitems.times"
+# The clicks below are a person's: the limit on links shown in a short time
+# counts them, and must hold none back.
+fb_link_limit_on
 fbb_install_timed "$FB_ROOT/Folder Beacon"
 
 folder="$HOME/Shared reports"
@@ -384,7 +387,8 @@ addEventListener("load", function () {
 </script></head><body>A page that opens links by itself.</body></html>
 EOF
   # A fresh profile and a fresh limit: nothing the clicks above left counts.
-  rm -rf -- "$FB_ROOT/profile-$browser" "$XDG_RUNTIME_DIR/folderbeacon"
+  rm -rf -- "$FB_ROOT/profile-$browser"
+  fb_link_limit_on
   starts0=$(wc -l <"$FBB_STARTS")
   shows0=$(records)
   start_browser "$browser" "$policy_origin/flood.html"
@@ -403,7 +407,6 @@ EOF
   [ "$shown" -le $((5 + span)) ] || fb_fail "$browser flood: $shown shown; at most $((5 + span)) may be"
   fb_end_pid "$browser_pid"
   remove_policies
-  rm -rf -- "$XDG_RUNTIME_DIR/folderbeacon"
 }
 if [ "$can_write_policies" = 1 ] && [[ " $browsers " == *" firefox-esr "* ]]; then test_flood; fi
 

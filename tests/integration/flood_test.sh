@@ -38,8 +38,7 @@ T=$FB_ROOT/t
 mkdir -p "$T" && : >"$T/a.txt" || fb_die "cannot create the target"
 LINK=$(fb_link_plain "$T/a.txt")
 
-# fb_run keeps the limit's state: this test is about it.
-export FB_KEEP_LINK_LIMIT=1
+fb_link_limit_on
 fb_link_tools gdbus
 fb_fake_tool notify-send 0
 fb_start_bus

@@ -52,10 +52,10 @@
 #   fb_start_file_manager [--error NAME[:MESSAGE]]
 #                                start the recording service; FB_FM_RECORD
 #   fb_stop_file_manager         end it
+#   fb_link_limit_on             the program's limit on links shown in a short
+#                                time counts from here on (see fb_setup)
 #   fb_run CMD ARG...            run with PATH=$FB_BIN, bounded; sets
-#                                FB_STATUS, FB_STDOUT and FB_STDERR (files);
-#                                each run starts with a fresh limit on links
-#                                shown in a short time (see fb_run)
+#                                FB_STATUS, FB_STDOUT and FB_STDERR (files)
 #   fb_hex TEXT                  TEXT as lower-case hex, two digits a byte
 #   fb_percent_encode TEXT       every byte but A-Z a-z 0-9 - . _ ~ / as %XX
 #   fb_link_plain PATH           folderbeacon:PATH, decoded once by the parser
@@ -113,6 +113,11 @@ fb_setup() {
   mkdir -p "$FB_BIN" "$FB_LOG" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" \
     "$XDG_RUNTIME_DIR" "$TMPDIR" || fb_die "cannot create the throwaway home"
   chmod 700 "$XDG_RUNTIME_DIR"
+  # The program's limit on links shown in a short time counts in the folder
+  # XDG_RUNTIME_DIR/folderbeacon. Scripts follow links far faster than a
+  # person, so a file stands in that folder's place: the program then shows
+  # every link, uncounted. Tests of the limit turn it on (fb_link_limit_on).
+  : >"$XDG_RUNTIME_DIR/folderbeacon"
   chmod 1777 "$TMPDIR"
   fb_view "$FB_ROOT/view"
   unset DBUS_SESSION_BUS_ADDRESS DBUS_STARTER_ADDRESS DBUS_STARTER_BUS_TYPE \
@@ -395,19 +400,15 @@ fb_stop_file_manager() {
   FB_FM_PID=
 }
 
+fb_link_limit_on() { rm -rf -- "$XDG_RUNTIME_DIR/folderbeacon"; }
+
 # Runs CMD with PATH=$FB_BIN (or $FB_RUN_PATH when set) and stdin from /dev/null, ended after
 # FB_RUN_TIMEOUT seconds. Leaves the exit status in FB_STATUS (124 on
 # timeout) and the names of files holding its output in FB_STDOUT and
-# FB_STDERR. A script follows links far faster than a person, so the
-# program's limit on links shown in a short time (its state in
-# XDG_RUNTIME_DIR/folderbeacon) starts afresh for each run, unless
-# FB_KEEP_LINK_LIMIT=1 (flood_test.sh tests the limit).
+# FB_STDERR.
 fb_run() {
   FB_STDOUT=$FB_LOG/run.stdout
   FB_STDERR=$FB_LOG/run.stderr
-  if [ "${FB_KEEP_LINK_LIMIT:-0}" != 1 ] && [ -n "${XDG_RUNTIME_DIR:-}" ]; then
-    rm -rf -- "$XDG_RUNTIME_DIR/folderbeacon"
-  fi
   timeout --kill-after=5 "$FB_RUN_TIMEOUT" env PATH="${FB_RUN_PATH:-$FB_BIN}" "$@" \
     </dev/null >"$FB_STDOUT" 2>"$FB_STDERR"
   # shellcheck disable=SC2034  # read by the test scripts

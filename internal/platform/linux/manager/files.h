@@ -25,7 +25,8 @@ base::Error makeDirAll(const std::string& path, mode_t mode);
 /// is removed. Errors name `path`: "open|write|fsync|close|rename PATH: reason".
 /// With `durable` false nothing is flushed: for files in memory that need
 /// to be whole but need not outlive a crash (the runtime folder's).
-base::Error replaceFile(const std::string& path, const std::string& content, mode_t mode, bool durable = true);
+base::Error replaceFile(const std::string& path, const std::string& content, mode_t mode,
+                        bool durable = true);
 /// Removes the temporary files that killed runs of replaceFile left beside
 /// `path`: regular files named as its temporary files are. Call it only where
 /// no other replaceFile of `path` can run (under a DirectoryLock). Best effort.

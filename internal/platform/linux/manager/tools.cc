@@ -86,7 +86,8 @@ std::vector<Attempt> defaultQueryTools() {
 }
 
 std::vector<Attempt> notifyTools(const std::string& summary, const std::string& body) {
-  return {{"notify-send", {"--app-name=FolderBeacon", "--icon=dialog-warning", "--", summary, body},
+  return {{"notify-send",
+           {"--app-name=FolderBeacon", "--icon=dialog-warning", "--", summary, body},
            "notify-send failed: "}};
 }
 
