@@ -3,8 +3,9 @@
 # running it, "test" for building and running every test as well. "test"
 # takes in "filemanagers" (the file managers that the end-to-end tests reveal
 # in), "browsers" (the tests that follow links through real browsers and
-# xdg-desktop-portal) and "documents" (the test that follows links in
-# documents); these large sets come without recommended packages.
+# xdg-desktop-portal), "documents" (the test that follows links in
+# documents) and "sessions" (window focus under X11, and Wayland); these
+# large sets come without recommended packages.
 # Works as root, or through sudo for another user.
 set -eu
 what=${1:-build}
@@ -31,16 +32,21 @@ browsers="chromium firefox-esr xdg-desktop-portal xdg-desktop-portal-gtk
 # applications that hand a link in a document to xdg-open, GLib and KIO.
 documents="libreoffice-writer evince okular
   xvfb xdotool desktop-file-utils dbus-daemon python3 python3-gi"
+# The window-focus and Wayland tests: a window manager that prevents focus
+# stealing, GTK 3 for Python (the window a link is followed from), and
+# headless sway with its keyboard and clipboard tools.
+sessions="metacity gir1.2-gtk-3.0 sway wtype wl-clipboard"
 
 # Packages installed with their recommendations, and those without.
 heavy=""
 case $what in
   build) packages="$build $desktop" ;;
-  test) packages="$build $desktop $test" heavy="$filemanagers $accessibility $browsers $documents" ;;
+  test) packages="$build $desktop $test" heavy="$filemanagers $accessibility $browsers $documents $sessions" ;;
   filemanagers) packages="$desktop" heavy="$filemanagers $accessibility" ;;
   browsers) packages="$desktop" heavy="$browsers" ;;
   documents) packages="$desktop" heavy="$documents" ;;
-  *) echo "usage: $0 [build|test|filemanagers|browsers|documents]" >&2; exit 2 ;;
+  sessions) packages="$desktop" heavy="$sessions $accessibility" ;;
+  *) echo "usage: $0 [build|test|filemanagers|browsers|documents|sessions]" >&2; exit 2 ;;
 esac
 
 if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi

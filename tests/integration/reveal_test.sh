@@ -83,6 +83,48 @@ clear_records
 run_ok "folderbeacon:$T/a%00b/c.txt"
 fb_expect_file "$FB_FM_RECORD" "$(show_items "file://$T/a%00b/c.txt")"
 
+fb_log "the launcher's startup id goes with ShowItems as one string; one that can only harm does not"
+# XDG_ACTIVATION_TOKEN, DESKTOP_STARTUP_ID ("-" for unset), the id that must
+# arrive.
+ID_CASES=(
+  0123456789abcdef0123456789abcdef - 0123456789abcdef0123456789abcdef
+  - host-12-folderbeacon-0_TIME42 host-12-folderbeacon-0_TIME42
+  wayland-token x11_TIME5 wayland-token
+  '-x --help' - '-x --help'
+  "it's \\ \"q\" ['x'] \$(id)" - "it's \\ \"q\" ['x'] \$(id)"
+  - gio-99-host-0_TIME0 ''
+  - "$(printf 'tab\there')" ''
+)
+for tool in gdbus dbus-send; do
+  fb_hide_tools gdbus dbus-send
+  fb_link_tools "$tool"
+  for ((i = 0; i < ${#ID_CASES[@]}; i += 3)); do
+    ids=()
+    [ "${ID_CASES[i]}" = - ] || ids+=("XDG_ACTIVATION_TOKEN=${ID_CASES[i]}")
+    [ "${ID_CASES[i + 1]}" = - ] || ids+=("DESKTOP_STARTUP_ID=${ID_CASES[i + 1]}")
+    clear_records
+    fb_run /usr/bin/env "${ids[@]}" "$FB_EXE" "folderbeacon:$T/dir/f.txt"
+    fb_expect_eq "$tool, ${ids[*]}: exit status" "$FB_STATUS" 0
+    want=$(/usr/bin/python3 -c 'import json, sys; print(json.dumps(sys.argv[1]))' "${ID_CASES[i + 2]}")
+    fb_expect_file "$FB_FM_RECORD" \
+      "$(printf '{"method":"ShowItems","uris":["%s"],"startup":%s}' "file://$T/dir/f.txt" "$want")"
+  done
+done
+fb_link_tools gdbus dbus-send
+
+fb_log "the folder openers inherit both variables as they were"
+fb_hide_tools gdbus dbus-send
+cat >"$FB_BIN/xdg-open" <<EOF
+#!/bin/sh
+printf '%s|%s\\n' "\${XDG_ACTIVATION_TOKEN-unset}" "\${DESKTOP_STARTUP_ID-unset}" >>'$FB_LOG/xdg-open.env'
+EOF
+chmod 755 "$FB_BIN/xdg-open"
+fb_run /usr/bin/env XDG_ACTIVATION_TOKEN=tok DESKTOP_STARTUP_ID=x_TIME0 "$FB_EXE" "folderbeacon:$T/dir/f.txt"
+fb_expect_eq "opener: exit status" "$FB_STATUS" 0
+fb_expect_file "$FB_LOG/xdg-open.env" "tok|x_TIME0"
+fb_fake_tool xdg-open 0
+fb_link_tools gdbus dbus-send
+
 # Both reveals fail: without an owner of the name, and with a file manager
 # that refuses the item (as Thunar does for a missing file). Each time the
 # folder fallback follows.

@@ -4,6 +4,7 @@
 
 #include "internal/base/path.h"
 #include "internal/platform/linux/manager/exec.h"
+#include "internal/platform/linux/manager/startup_id.h"
 #include "internal/platform/linux/manager/tools.h"
 
 namespace folderbeacon::platform::linux_manager {
@@ -25,6 +26,7 @@ Manager New() {
     start = colon + 1;
   }
   if (m.dataDirs.empty()) m.dataDirs = {"/usr/local/share", "/usr/share"};
+  m.startupID = launchStartupID(getenv("XDG_ACTIVATION_TOKEN"), getenv("DESKTOP_STARTUP_ID"));
   m.run = runCommand;
   m.lookPath = findExecutable;
   return m;
@@ -55,7 +57,7 @@ Support Manager::supportStatus() const {
   // both registration and opening, so it may be looked up twice.
   const bool canRegister = anyFound(*this, registerTools());
   const bool canOpen = anyFound(*this, openFolderTools(""));
-  const bool canReveal = anyFound(*this, revealTools(""));
+  const bool canReveal = anyFound(*this, revealTools("", ""));
 
   Support s;
   if (!canRegister) s.notes.push_back("Registration needs xdg-mime or gio.");

@@ -56,6 +56,9 @@ class Manager final : public platform::Manager {
   /// The absolute entries of XDG_DATA_DIRS, in order (/usr/local/share and
   /// /usr/share when it has none): where system-wide desktop entries live.
   std::vector<std::string> dataDirs;
+  /// The id that the launcher gave this launch, handed to the file manager
+  /// with ShowItems; "" when there is none (see startup_id.h).
+  std::string startupID;
   commandRunner run;
   lookPathFunc lookPath;
 
@@ -95,7 +98,9 @@ class Manager final : public platform::Manager {
   SystemEntry systemEntry(const std::string& executablePath) const;
 };
 
-/// A Manager for the current user: HOME, runCommand and findExecutable.
+/// A Manager for the current user: HOME, XDG_DATA_HOME, XDG_DATA_DIRS, the
+/// startup id from XDG_ACTIVATION_TOKEN or DESKTOP_STARTUP_ID, runCommand and
+/// findExecutable.
 Manager New();
 
 // Revealing a target.

@@ -179,6 +179,26 @@ TEST(NewTest, DesktopEntryFollowsAnAbsoluteXdgDataHome) {
   }
 }
 
+TEST(NewTest, TakesTheStartupIDFromTheEnvironment) {
+  struct Case {
+    std::optional<std::string> activationToken;
+    std::optional<std::string> desktopStartupID;
+    std::string want;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, ""},
+      {"tok", "x_TIME5", "tok"},
+      {std::nullopt, "x_TIME5", "x_TIME5"},
+      {std::nullopt, "x_TIME0", ""},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv token("XDG_ACTIVATION_TOKEN", c.activationToken);
+    ScopedEnv id("DESKTOP_STARTUP_ID", c.desktopStartupID);
+    EXPECT_EQ(New().startupID, c.want)
+        << c.activationToken.value_or("(unset)") << " " << c.desktopStartupID.value_or("(unset)");
+  }
+}
+
 TEST(NewTest, UsesTheRealSearchAndRunner) {
   Manager m = New();
   ASSERT_TRUE(m.lookPath);

@@ -1,6 +1,8 @@
 // Revealing a target: ask the file manager over the session bus to show the
 // item (gdbus, else dbus-send); failing that, open the nearest existing folder
 // (xdg-open, else gio open). Only exit statuses count; output is discarded.
+// The launcher's startup id goes with ShowItems; the openers find it where
+// the launcher left it, in the environment they inherit, and use it there.
 #include <errno.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -74,7 +76,7 @@ Result<std::string> fallbackDirectory(const std::string& path) {
 }
 
 Error Manager::OpenTarget(const std::string& path) const {
-  Outcome reveal = tryInOrder(*this, revealTools(targetToFileURI(path)));
+  Outcome reveal = tryInOrder(*this, revealTools(targetToFileURI(path), startupID));
   if (reveal.succeeded) return {};
   std::vector<std::string> failures = std::move(reveal.failures);
   const Result<std::string> dir = fallbackDirectory(path);

@@ -140,7 +140,7 @@ TEST_F(FallbackDirectoryTest, WorkingDirectoryThatCannotBeNamed) {
   EXPECT_EQ(fallbackDirectory("/\x01missing").value, "/");
 }
 
-std::vector<std::string> gdbus(const std::string& list) {
+std::vector<std::string> gdbus(const std::string& list, const std::string& startupID = "") {
   return {"gdbus",
           "call",
           "--session",
@@ -151,10 +151,10 @@ std::vector<std::string> gdbus(const std::string& list) {
           "--method",
           "org.freedesktop.FileManager1.ShowItems",
           list,
-          ""};
+          startupID};
 }
 
-std::vector<std::string> dbusSend(const std::string& array) {
+std::vector<std::string> dbusSend(const std::string& array, const std::string& startupID = "string:") {
   return {"dbus-send",
           "--session",
           "--print-reply",
@@ -163,7 +163,7 @@ std::vector<std::string> dbusSend(const std::string& array) {
           "/org/freedesktop/FileManager1",
           "org.freedesktop.FileManager1.ShowItems",
           array,
-          "string:"};
+          startupID};
 }
 
 std::vector<std::string> xdgOpen(const std::string& dir) { return {"xdg-open", dir}; }
@@ -265,6 +265,32 @@ TEST(OpenTarget, PassesPathAsURIAndFolder) {
     fakeManager("/home/u", &tools).OpenTarget(c.path);
     const std::vector<std::vector<std::string>> want = {gdbus(c.gdbusList), dbusSend(c.dbusSendArray),
                                                         xdgOpen(c.folder)};
+    EXPECT_EQ(tools.commands, want);
+  }
+}
+
+TEST(OpenTarget, HandsTheStartupIDToTheFileManagerAsOneStringNeverAnOption) {
+  struct Case {
+    std::string startupID;
+    std::string gdbusArg;  // GVariant text
+    std::string dbusSendArg;
+  };
+  const Case cases[] = {
+      {"", "", "string:"},
+      {"0123456789abcdef0123456789abcdef", "'0123456789abcdef0123456789abcdef'",
+       "string:0123456789abcdef0123456789abcdef"},
+      {"host-1-x_TIME42", "'host-1-x_TIME42'", "string:host-1-x_TIME42"},
+      {"--help", "'--help'", "string:--help"},
+      {"it's \\ \"q\" ['x']", "'it\\'s \\\\ \"q\" [\\'x\\']'", "string:it's \\ \"q\" ['x']"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("startup id " + c.startupID);
+    FakeTools tools{{"gdbus", "dbus-send", "xdg-open"}, {{"gdbus", fails("exit status 1")}}};
+    Manager m = fakeManager("/home/u", &tools);
+    m.startupID = c.startupID;
+    EXPECT_TRUE(m.OpenTarget("/").ok());
+    const std::vector<std::vector<std::string>> want = {gdbus("['file:///']", c.gdbusArg),
+                                                        dbusSend("array:string:file:///", c.dbusSendArg)};
     EXPECT_EQ(tools.commands, want);
   }
 }

@@ -10,9 +10,22 @@ constexpr std::string_view kFileManagerName = "org.freedesktop.FileManager1";
 constexpr std::string_view kFileManagerPath = "/org/freedesktop/FileManager1";
 constexpr std::string_view kShowItems = "org.freedesktop.FileManager1.ShowItems";
 
-// gdbus parses the list as GVariant text; the URI holds neither a quote nor
-// a backslash, so it needs no escaping inside the single quotes.
-std::vector<std::string> gdbusShowItemsArgs(const std::string& uri) {
+// gdbus parses each argument as GVariant text, and an argument that starts
+// with "-" as an option; a startup id therefore goes in as a quoted GVariant
+// string, its quotes and backslashes escaped. The empty id stays "", which
+// gdbus reads as the empty string. The URI holds neither a quote nor a
+// backslash, so it needs no escaping inside the single quotes.
+std::string gdbusString(const std::string& text) {
+  if (text.empty()) return "";
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\\' || c == '\'') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "'";
+}
+
+std::vector<std::string> gdbusShowItemsArgs(const std::string& uri, const std::string& startupID) {
   return {"call",
           "--session",
           "--dest",
@@ -22,14 +35,14 @@ std::vector<std::string> gdbusShowItemsArgs(const std::string& uri) {
           "--method",
           std::string(kShowItems),
           "['" + uri + "']",
-          ""};
+          gdbusString(startupID)};
 }
 
 // dbus-send only waits for the reply, and so only reports a failed call
 // through its exit status, with --print-reply. Its "array:string:" splits
 // the value at every comma with no escape, so commas go in as %2C, which
-// names the same file.
-std::vector<std::string> dbusSendShowItemsArgs(const std::string& uri) {
+// names the same file. "string:" takes the rest of its argument as it is.
+std::vector<std::string> dbusSendShowItemsArgs(const std::string& uri, const std::string& startupID) {
   std::string item;
   item.reserve(uri.size());
   for (char c : uri) {
@@ -46,14 +59,14 @@ std::vector<std::string> dbusSendShowItemsArgs(const std::string& uri) {
           std::string(kFileManagerPath),
           std::string(kShowItems),
           "array:string:" + item,
-          "string:"};
+          "string:" + startupID};
 }
 
 }  // namespace
 
-std::vector<Attempt> revealTools(const std::string& uri) {
-  return {{"gdbus", gdbusShowItemsArgs(uri), "gdbus ShowItems failed: "},
-          {"dbus-send", dbusSendShowItemsArgs(uri), "dbus-send ShowItems failed: "}};
+std::vector<Attempt> revealTools(const std::string& uri, const std::string& startupID) {
+  return {{"gdbus", gdbusShowItemsArgs(uri, startupID), "gdbus ShowItems failed: "},
+          {"dbus-send", dbusSendShowItemsArgs(uri, startupID), "dbus-send ShowItems failed: "}};
 }
 
 std::vector<Attempt> openFolderTools(const std::string& dir) {

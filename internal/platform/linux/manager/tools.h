@@ -22,8 +22,9 @@ struct Attempt {
   std::optional<std::string> failure;
 };
 
-/// Show the item whose file URI is `uri` selected: gdbus, then dbus-send.
-std::vector<Attempt> revealTools(const std::string& uri);
+/// Show the item whose file URI is `uri` selected: gdbus, then dbus-send;
+/// `startupID` (printable ASCII, or "") goes to the file manager as it is.
+std::vector<Attempt> revealTools(const std::string& uri, const std::string& startupID);
 /// Open the folder `dir`: xdg-open, then gio open.
 std::vector<Attempt> openFolderTools(const std::string& dir);
 /// Make folderbeacon.desktop the MIME default: xdg-mime, then gio mime.
