@@ -135,7 +135,8 @@ fi
 # Every error and warning fails the test; information tags are shown.
 if command -v lintian > /dev/null; then
   status=0
-  lintian --fail-on error,warning --display-info "$deb" > "$work/lintian.log" 2>&1 || status=$?
+  # lintian leaves a file of its ELF cache (mldbm-elf-*) in its TMPDIR.
+  TMPDIR=$work lintian --fail-on error,warning --display-info "$deb" > "$work/lintian.log" 2>&1 || status=$?
   sed 's/^/  lintian: /' "$work/lintian.log"
   expect "lintian finds no error and no warning" test "$status" = 0
 elif [ -n "${CI:-}" ]; then
