@@ -61,7 +61,14 @@ name="Q3 report, Zürich's #1 at 100%.txt"
 link=$(fb_link_url "$folder/$name")
 # The file URI keeps "," as it is (a sub-delimiter needs no escape in a path).
 uri=file://$(fb_percent_encode "$folder/$name")
-want=$(printf '{"method":"ShowItems","uris":["%s"],"startup":""}' "${uri//%2C/,}")
+# shown_with ID: the ShowItems that must arrive when the launcher was given
+# the startup id ID (KIO gives one, GLib and xdg-open here none), which
+# FolderBeacon hands on unless its time is 0.
+shown_with() {
+  local id=$1
+  [[ $id == *_TIME0 ]] && id=""
+  printf '{"method":"ShowItems","uris":["%s"],"startup":"%s"}' "${uri//%2C/,}" "$id"
+}
 
 # The document: an A4 page filled by the link, its text the file's name over
 # and over in 36 pt.
@@ -109,18 +116,21 @@ fb_log "documents written ($((SECONDS - started)) s)"
 
 # install: --install, then a wrapper in place of the executable that appends
 # "GIO_LAUNCHED_DESKTOP_FILE|the command line of the process that started the
-# launcher" to $starts before running the real program.
+# launcher" to $starts, and the startup id it was given to $ids, before
+# running the real program.
 app=$FB_ROOT/app/folderbeacon
 starts=$FB_LOG/handler-starts
+ids=$FB_LOG/handler-ids
 : >"$starts"
+: >"$ids"
 install() {
   { mkdir -p "$(dirname "$app")" && cp -- "$FB_EXE" "$app"; } || fb_die "cannot copy the executable"
   fbd_run "$app" --install
   fbd_expect_status "--install" 0 || fb_die "--install failed"
   mv -- "$app" "$app.real" || fb_die "cannot move the executable"
   # shellcheck disable=SC2016  # the wrapper expands these itself
-  printf '#!/bin/sh\nprintf "%%s|%%s\\n" "${GIO_LAUNCHED_DESKTOP_FILE:-}" "$(tr "\\0" " " </proc/$PPID/cmdline)" >>%s\nexec %s "$@"\n' \
-    "$(printf '%q' "$starts")" "$(printf '%q' "$app.real")" >"$app"
+  printf '#!/bin/sh\nprintf "%%s|%%s\\n" "${GIO_LAUNCHED_DESKTOP_FILE:-}" "$(tr "\\0" " " </proc/$PPID/cmdline)" >>%s\nprintf "%%s\\n" "${XDG_ACTIVATION_TOKEN:-${DESKTOP_STARTUP_ID:-}}" >>%s\nexec %s "$@"\n' \
+    "$(printf '%q' "$starts")" "$(printf '%q' "$ids")" "$(printf '%q' "$app.real")" >"$app"
   chmod 755 "$app"
 }
 
@@ -188,8 +198,8 @@ follow() {
     fb_fail "$what: no ShowItems arrived"
     return 1
   fi
-  fb_expect_eq "$what: ShowItems" "$(sed -n "${n}p" "$FB_FM_RECORD")" "$want" || return 1
-  fb_log "ok $what, through $(road) ($((SECONDS - started)) s)"
+  fb_expect_eq "$what: ShowItems" "$(sed -n "${n}p" "$FB_FM_RECORD")" "$(shown_with "$(tail -n 1 "$ids")")" || return 1
+  fb_log "ok $what, through $(road), startup id \"$(tail -n 1 "$ids")\" ($((SECONDS - started)) s)"
 }
 
 # start NAME NAME_REGEX CMD...: starts the application, waits for its window
