@@ -93,15 +93,18 @@ name="Q3 report, Zürich 100%.txt"
 { mkdir -p "$folder" && : >"$folder/$name" && : >"$folder/Q2 report.txt"; } || fb_die "cannot create $folder"
 link=$(fb_link_url "$folder/$name")
 uri=file://$(fb_percent_encode "$folder/$name")
-want=$(printf '{"method":"ShowItems","uris":["%s"],"startup":""}' "${uri//%2C/,}")
+# shown_with ID: the ShowItems that must arrive, with the startup id ID.
+shown_with() { printf '{"method":"ShowItems","uris":["%s"],"startup":"%s"}' "${uri//%2C/,}" "$1"; }
 
 records() { wc -l <"$FB_FM_RECORD"; }
 recorded() { [ "$(records)" -ge "$1" ]; }
 # follow WHAT COMMAND...: the command (a bounded one, or a function that
 # bounds itself) opens the link; one more ShowItems must arrive, naming
-# exactly the file.
+# exactly the file. Its startup id must be "", unless startup_id=launcher:
+# then it is the id that the launcher (KDE's kde-open5) gave the program,
+# one with a time.
 follow() {
-  local what=$1 before
+  local what=$1 before got id
   shift
   before=$(records)
   if declare -F "$1" >/dev/null; then "$@" "$link"; else timeout 60 "$@" "$link"; fi >>"$log" 2>&1 ||
@@ -111,7 +114,14 @@ follow() {
     tail -n 5 "$log" | sed 's/^/    /' >&2
     return 1
   fi
-  fb_expect_eq "$what: ShowItems" "$(tail -n 1 "$FB_FM_RECORD")" "$want" && fb_log "ok $what"
+  got=$(tail -n 1 "$FB_FM_RECORD")
+  id=""
+  if [ "${startup_id:-}" = launcher ]; then
+    id=${got##*\"startup\":\"}
+    id=${id%\"\}}
+    [[ $id == *_TIME[1-9]* ]] || fb_fail "$what: the startup id is $(printf '%q' "$id"), not the launcher's"
+  fi
+  fb_expect_eq "$what: ShowItems" "$got" "$(shown_with "$id")" && fb_log "ok $what${id:+, startup id $id}"
 }
 open_uri() {
   timeout 30 gdbus call --session --dest org.freedesktop.portal.Desktop \
@@ -123,7 +133,7 @@ follow "gio open" gio open
 follow "xdg-open" xdg-open
 follow "xdg-open, GNOME" env XDG_CURRENT_DESKTOP=GNOME xdg-open
 follow "xdg-open, XFCE" env XDG_CURRENT_DESKTOP=XFCE xdg-open
-follow "xdg-open, KDE" env XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5 xdg-open
+startup_id=launcher follow "xdg-open, KDE" env XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5 xdg-open
 # The portal, started by D-Bus, picks its GTK backend for GNOME.
 timeout 10 dbus-update-activation-environment XDG_CURRENT_DESKTOP=GNOME >>"$log" 2>&1
 follow "xdg-desktop-portal OpenURI" open_uri
