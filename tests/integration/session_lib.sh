@@ -90,7 +90,11 @@ _fbs_wl_copy_serves() {
 fbs_release_clipboard() {
   [ -n "${WAYLAND_DISPLAY:-}" ] && _fbs_wl_copy_serves || return 0
   fbs_as_user timeout 5 wl-copy --clear >/dev/null 2>&1
-  fb_wait_until 5 eval '! _fbs_wl_copy_serves' || fb_log "wl-copy still serves after wl-copy --clear"
+  if fb_wait_until 5 eval '! _fbs_wl_copy_serves'; then
+    fb_log "the Wayland selection is cleared: wl-copy ended by itself"
+  else
+    fb_log "wl-copy still serves after wl-copy --clear"
+  fi
 }
 
 fbs_end_marked() {
