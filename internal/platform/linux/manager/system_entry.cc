@@ -32,7 +32,7 @@ std::string Manager::systemEntryPath() const {
   for (const std::string& dir : dataDirs) {
     const std::string apps = base::JoinPath({dir, "applications"});
     if (apps == own) continue;
-    const std::string path = base::JoinPath({apps, kDesktopFileID});
+    std::string path = base::JoinPath({apps, kDesktopFileID});
     if (system::fileExists(path)) return path;
   }
   return "";
