@@ -26,7 +26,8 @@ Manager New() {
     start = colon + 1;
   }
   if (m.dataDirs.empty()) m.dataDirs = {"/usr/local/share", "/usr/share"};
-  m.startupID = launchStartupID(getenv("XDG_ACTIVATION_TOKEN"), getenv("DESKTOP_STARTUP_ID"));
+  m.startupID = launchStartupID(getenv("XDG_ACTIVATION_TOKEN"), getenv("DESKTOP_STARTUP_ID"),
+                                getenv("WAYLAND_DISPLAY"));
   m.run = runCommand;
   m.lookPath = findExecutable;
   return m;
