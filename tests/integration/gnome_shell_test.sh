@@ -118,19 +118,22 @@ follow() {
 
 # watch_sequences: in the background, notes in $watch when a startup
 # sequence first shows and when none is left after that (seconds since the
-# epoch, one line each), for at most 30 s.
+# epoch, one line each); gives up when none has shown for 10 s, or after 30 s.
 watch=$FB_ROOT/sequences
 watch_sequences() {
   : >"$watch"
   (
     seen=0
-    for _ in $(seq 150); do
+    start=$SECONDS
+    while [ $((SECONDS - start)) -lt 30 ]; do
       now=$(date +%s.%N)
       if [ -n "$(fbs_shell_sequences)" ]; then
         [ "$seen" = 0 ] && printf '%s\n' "$now" >>"$watch"
         seen=1
       elif [ "$seen" = 1 ]; then
         printf '%s\n' "$now" >>"$watch"
+        exit 0
+      elif [ $((SECONDS - start)) -ge 10 ]; then
         exit 0
       fi
       sleep 0.2
@@ -140,13 +143,24 @@ watch_sequences() {
 }
 
 # sequences_end WHAT: the sequence that the link started is gone within 5 s.
+# One that a file manager ends at once (Thunar) may live less than a look.
 sequences_end() {
   local span
   wait "$watcher"
-  if [ "$(wc -l <"$watch")" != 2 ]; then
-    fb_fail "$1: the startup sequence did not end within 30 s ($(wc -l <"$watch") times noted)"
-    return 1
-  fi
+  case $(wc -l <"$watch") in
+    0)
+      if [ -z "$(fbs_shell_sequences)" ]; then
+        fb_log "ok $1: no startup sequence lasted long enough to be seen"
+      else
+        fb_fail "$1: a startup sequence showed late: $(fbs_shell_sequences | tr '\n' ' ')"
+      fi
+      return
+      ;;
+    1)
+      fb_fail "$1: the startup sequence did not end within 30 s"
+      return
+      ;;
+  esac
   span=$(awk 'NR == 1 { a = $1 } NR == 2 { printf "%.1f", $1 - a }' "$watch")
   if awk -v s="$span" 'BEGIN { exit !(s <= 5) }'; then
     fb_log "ok $1: the startup sequence ended ${span} s after it began"
