@@ -3,8 +3,9 @@
 // plain file access under the home directory; update-desktop-database, when
 // found, keeps the desktop database in step with the desktop entry, and
 // notify-send, when found, shows desktop notifications. Every
-// command runs through the `run` field and every lookup through `lookPath`,
-// so tests swap both.
+// command runs through the `run` field, every lookup through `lookPath`, and
+// the end of the launcher's startup sequence through `endStartup`, so tests
+// swap all three.
 #pragma once
 
 #include <functional>
