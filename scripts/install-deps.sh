@@ -10,7 +10,7 @@
 set -eu
 what=${1:-build}
 
-build="cmake ninja-build g++ pkg-config libutf8proc-dev libexpat1-dev"
+build="cmake ninja-build g++ pkg-config libutf8proc-dev libexpat1-dev libwayland-dev libxcb1-dev"
 # The five desktop tools: xdg-mime and xdg-open, gio and gdbus, dbus-send.
 desktop="xdg-utils libglib2.0-bin dbus-bin"
 test="googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
@@ -36,16 +36,18 @@ documents="libreoffice-writer evince okular
 # stealing, GTK 3 for Python (the window a link is followed from), and
 # headless sway with its keyboard and clipboard tools.
 sessions="metacity gir1.2-gtk-3.0 sway wtype wl-clipboard"
+# GNOME Shell, headless, for the GNOME Shell test.
+gnome="gnome-shell"
 
 # Packages installed with their recommendations, and those without.
 heavy=""
 case $what in
   build) packages="$build $desktop" ;;
-  test) packages="$build $desktop $test" heavy="$filemanagers $accessibility $browsers $documents $sessions" ;;
+  test) packages="$build $desktop $test" heavy="$filemanagers $accessibility $browsers $documents $sessions $gnome" ;;
   filemanagers) packages="$desktop" heavy="$filemanagers $accessibility" ;;
   browsers) packages="$desktop" heavy="$browsers" ;;
   documents) packages="$desktop" heavy="$documents" ;;
-  sessions) packages="$desktop" heavy="$sessions $accessibility" ;;
+  sessions) packages="$desktop" heavy="$sessions $gnome $accessibility" ;;
   *) echo "usage: $0 [build|test|filemanagers|browsers|documents|sessions]" >&2; exit 2 ;;
 esac
 

@@ -20,6 +20,40 @@
 #                                    wl-copy that serves the Wayland
 #                                    selection is ended by clearing it
 #
+# Firefox following links (after the compositor is up):
+#   fbs_wrap_launcher EXE FILE       EXE (as --install left it) becomes a
+#                                    wrapper that appends the values of
+#                                    XDG_ACTIVATION_TOKEN and
+#                                    DESKTOP_STARTUP_ID ("-" when unset) to
+#                                    FILE, one line a start, then runs it
+#   fbs_link_pages DIR FILE...       DIR/link-I.html for the I-th FILE: a
+#                                    small link to it with the keyboard
+#                                    focus, the title "FB link I"; served
+#                                    from 127.0.0.1 at FBS_ORIGIN; each page
+#                                    goes to the page DIR/next.txt names
+#   fbs_start_firefox                Firefox ESR as a Wayland client on
+#                                    link-0.html, its own profile letting
+#                                    folderbeacon: links through
+#   fbs_end_app CLASS                end, by pid, the processes of the
+#                                    windows of CLASS (GNOME Shell)
+#
+# GNOME Shell (after fbs_start_bus):
+#   fbs_start_gnome_shell            GNOME Shell headless on Wayland (no
+#                                    XWayland) with a 1280x1024 monitor, in
+#                                    unsafe mode, its overview closed;
+#                                    exports WAYLAND_DISPLAY, pid in
+#                                    FBS_SHELL_PID
+#   fbs_shell_eval JS                the value of JS in the shell (JSON),
+#                                    through org.gnome.Shell.Eval; fails when
+#                                    JS throws
+#   fbs_shell_focus                  the WM_CLASS of the focused window, or ""
+#   fbs_shell_sequences              the ids of mutter's startup sequences,
+#                                    one a line
+#   fbs_shell_keys KEY...            keys typed through
+#                                    org.gnome.Mutter.RemoteDesktop: Return,
+#                                    Tab, Escape, a letter, or ctrl+c
+#   fbs_shell_screenshot FILE        a PNG of the whole screen
+#
 # Every process started through these carries FOLDERBEACON_TEST_MARK=FB_ROOT
 # in its environment, and so does what they start, however it forks (a
 # daemon that wl-copy leaves, a file manager the bus activates); that is how
@@ -106,5 +140,134 @@ fbs_end_marked() {
     [ -n "${FB_PID_START[$pid]:-}" ] || FB_PIDS+=("$pid")
     FB_PID_START[$pid]=$start
     fb_end_pid "$pid"
+  done
+}
+
+fbs_start_gnome_shell() {
+  # The shell asks logind about seats, since /run/systemd/seats may exist
+  # without a system bus: a bus of our own stands in, with nobody on it.
+  local system=$FB_ROOT/system-bus address=$FB_ROOT/system-bus/address
+  mkdir -p "$system" && chmod 755 "$system" || fb_die "cannot create $system"
+  fb_bus_config "" | sed "s|unix:dir=[^<]*|unix:dir=$system|" >"$system/bus.conf"
+  chmod 777 "$system"
+  fbs_start system-bus dbus-daemon --config-file="$system/bus.conf" --nofork --nopidfile --print-address=3 \
+    3>"$address"
+  local bus_pid=$FBS_PID
+  _fbs_system_bus_listens() { [ -s "$address" ] || ! fb_pid_alive "$bus_pid"; }
+  fb_wait_until 10 _fbs_system_bus_listens
+  [ -s "$address" ] || fb_die "the stand-in system bus did not start: $(cat "$FB_LOG/system-bus.log")"
+  DBUS_SYSTEM_BUS_ADDRESS=$(head -n 1 "$address")
+  export DBUS_SYSTEM_BUS_ADDRESS
+  # Settings in a file of the user's, so that the welcome dialog stays shut.
+  export GSETTINGS_BACKEND=keyfile
+  fbs_as_user mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings" || fb_die "cannot create the settings folder"
+  printf '[org/gnome/shell]\nwelcome-dialog-last-shown-version=%s\n' "'999'" |
+    fbs_as_user tee "$XDG_CONFIG_HOME/glib-2.0/settings/keyfile" >/dev/null
+  export WAYLAND_DISPLAY=fb-gnome-shell XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME
+  fbs_start gnome-shell gnome-shell --headless --wayland --no-x11 --wayland-display "$WAYLAND_DISPLAY" \
+    --virtual-monitor 1280x1024 --unsafe-mode
+  FBS_SHELL_PID=$FBS_PID
+  _fbs_shell_up() { ! fb_pid_alive "$FBS_SHELL_PID" || [ "$(fbs_shell_eval 'Main.layoutManager._startingUp')" = false ]; }
+  fb_wait_until 60 _fbs_shell_up
+  fb_pid_alive "$FBS_SHELL_PID" || fb_die "GNOME Shell did not start: $(tail -n 5 "$FB_LOG/gnome-shell.log")"
+  [ "$(fbs_shell_eval 'Main.layoutManager._startingUp')" = false ] || fb_die "GNOME Shell did not finish starting"
+  # What the bus starts (file managers, portals) must find the shell.
+  fbs_as_user gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.UpdateActivationEnvironment \
+    "{'WAYLAND_DISPLAY': '$WAYLAND_DISPLAY', 'XDG_SESSION_TYPE': 'wayland', 'XDG_CURRENT_DESKTOP': 'GNOME'}" \
+    >/dev/null || fb_die "cannot hand the bus the shell's display"
+  fbs_shell_eval 'Main.overview.hide()' >/dev/null
+  _fbs_overview_shut() { [ "$(fbs_shell_eval 'Main.overview.visible')" = false ]; }
+  fb_wait_until 10 _fbs_overview_shut || fb_die "GNOME Shell's overview stays open"
+}
+
+fbs_shell_eval() {
+  local out
+  out=$(fbs_as_user timeout 10 gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+    --method org.gnome.Shell.Eval "$1" 2>/dev/null) || return 1
+  # (true, 'VALUE'): the value is JSON in a GVariant string.
+  [[ $out == "(true, '"*"')" ]] || return 1
+  out=${out#"(true, '"}
+  out=${out%"')"}
+  printf '%s\n' "${out//\\\'/\'}"
+}
+
+fbs_shell_focus() {
+  fbs_shell_eval 'global.display.focus_window ? global.display.focus_window.get_wm_class() : ""' | tr -d '"'
+}
+
+fbs_shell_sequences() {
+  fbs_shell_eval 'imports.gi.Shell.WindowTracker.get_default().get_startup_sequences().map(s => s.get_id()).join(" ")' |
+    tr -d '"' | tr ' ' '\n' | sed '/^$/d'
+}
+
+fbs_shell_keys() {
+  fbs_as_user timeout 20 /usr/bin/python3 "$FB_LIB_DIR/gnome_keys.py" "$@"
+}
+
+fbs_shell_screenshot() {
+  fbs_as_user timeout 20 gdbus call --session --dest org.gnome.Shell.Screenshot \
+    --object-path /org/gnome/Shell/Screenshot --method org.gnome.Shell.Screenshot.Screenshot false false "$1" \
+    >/dev/null
+}
+
+fbs_wrap_launcher() {
+  local exe=$1 file=$2
+  mv -- "$exe" "$exe.real" || fb_die "cannot move $exe"
+  # shellcheck disable=SC2016  # the wrapper expands these itself
+  printf '#!/bin/sh\nprintf "%%s %%s\\n" "${XDG_ACTIVATION_TOKEN:--}" "${DESKTOP_STARTUP_ID:--}" >>%s\nexec %s "$@"\n' \
+    "$(printf '%q' "$file")" "$(printf '%q' "$exe.real")" >"$exe" && chmod 755 "$exe" || fb_die "cannot write $exe"
+}
+
+fbs_link_pages() {
+  local www=$1 i
+  shift
+  local files=("$@")
+  mkdir -p "$www" || fb_die "cannot create $www"
+  for i in "${!files[@]}"; do
+    printf '%s\n' '<!doctype html><html><head><meta charset="utf-8"><title>loading</title></head>' \
+      '<body><a href="'"$(fb_link_url "${files[i]}")"'" style="font: 24px sans-serif">'"${files[i]##*/}"'</a>' \
+      '<script>document.links[0].focus(); document.title = "FB link '"$i"'";' \
+      'setInterval(async () => { const next = (await (await fetch("next.txt", {cache: "no-store"})).text()).trim();' \
+      '  if (next && !location.pathname.endsWith("/" + next)) location.href = next; }, 300);</script>' \
+      '</body></html>' >"$www/link-$i.html"
+  done
+  printf 'link-0.html\n' >"$www/next.txt"
+  chmod -R a+rX "$www"
+  # The server picks a free port and says which in its first line.
+  /usr/bin/python3 -u -m http.server --bind 127.0.0.1 --directory "$www" 0 >"$FB_LOG/http.log" 2>&1 &
+  fb_track_pid $!
+  _fbs_server_port() { grep -q '^Serving HTTP on .* port [0-9]' "$FB_LOG/http.log"; }
+  fb_wait_until 10 _fbs_server_port || fb_die "the web server did not start: $(cat "$FB_LOG/http.log")"
+  FBS_ORIGIN=http://127.0.0.1:$(sed -n 's/^Serving HTTP on .* port \([0-9][0-9]*\) .*/\1/p' "$FB_LOG/http.log")
+}
+
+fbs_start_firefox() {
+  local profile=$HOME/firefox-profile
+  fbs_as_user mkdir -p "$profile" || fb_die "cannot create $profile"
+  fbs_as_user tee "$profile/user.js" >/dev/null <<'EOF'
+user_pref("browser.shell.checkDefaultBrowser", false);
+user_pref("browser.startup.homepage_override.mstone", "ignore");
+user_pref("browser.aboutwelcome.enabled", false);
+user_pref("datareporting.policy.dataSubmissionEnabled", false);
+user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
+user_pref("app.update.enabled", false);
+user_pref("browser.safebrowsing.malware.enabled", false);
+user_pref("browser.safebrowsing.phishing.enabled", false);
+user_pref("network.captive-portal-service.enabled", false);
+user_pref("network.connectivity-service.enabled", false);
+user_pref("services.settings.server", "http://127.0.0.1:9/");
+user_pref("security.external_protocol_requires_permission", false);
+user_pref("network.protocol-handler.external.folderbeacon", true);
+user_pref("network.protocol-handler.warn-external.folderbeacon", false);
+EOF
+  fbs_start firefox env MOZ_ENABLE_WAYLAND=1 firefox-esr --no-remote --profile "$profile" "$FBS_ORIGIN/link-0.html"
+}
+
+fbs_end_app() {
+  local pid
+  for pid in $(fbs_shell_eval 'global.get_window_actors().map(a => a.meta_window)
+      .filter(w => w.get_wm_class() == "'"$1"'").map(w => w.get_pid()).join(" ")' | tr -d '"'); do
+    [[ $pid =~ ^[0-9]+$ ]] && fb_track_pid "$pid" && fb_end_pid "$pid"
   done
 }
