@@ -24,6 +24,9 @@
 #
 #   bash tests/integration/kwin_test.sh build/folderbeacon
 #
+# For measuring: FOLDERBEACON_STARTUP_NOTIFY=0 runs 2. with an entry without
+# StartupNotify, so that Firefox hands on no token; where each window ended
+# (front, or behind asking for attention) is then only logged.
 # FB_KWIN_CLIENT: the test client (ctest sets it). FOLDERBEACON_SCREENSHOT_DIR:
 # keeps kwin-dolphin.png (Dolphin showing the file, over Firefox).
 # Exit status: 0 passed, 1 failed, 2 broken set-up, 77 skipped (a tool is
@@ -218,7 +221,7 @@ token_of() {
 }
 
 uri_of() { printf 'file://%s' "$(fb_percent_encode "$1")"; }
-recorded() { [ "$(wc -l <"$fm_record" 2>/dev/null || echo 0)" -ge "$1" ]; }
+recorded() { [ "$(wc -l 2>/dev/null <"$fm_record" || echo 0)" -ge "$1" ]; }
 # expect_show_items WHAT N FILE TOKEN: the N-th ShowItems names FILE and
 # carries TOKEN.
 expect_show_items() {
@@ -272,7 +275,11 @@ reveal_in() {
   since=$events_before
   if ! fb_wait_until 60 fbk_active_is "$class"; then
     fbk_attention_since "$since" "$class" && fb_log "$name, $how: its window asked for attention"
-    fb_fail "$name, $how: its window is not the active one (active: $(fbk_active)); Firefox gave $given"
+    if [ "$notify" = 0 ]; then
+      fb_log "$name, $how: behind (active: $(fbk_active)); Firefox gave $given"
+    else
+      fb_fail "$name, $how: its window is not the active one (active: $(fbk_active)); Firefox gave $given"
+    fi
     return 1
   fi
   if fb_wait_until 20 selected "${files[i]}"; then
@@ -296,6 +303,10 @@ end_file_manager() {
 
 # 2. Dolphin, then Thunar, each started by the bus for a link (cold), then a
 # second link to the same folder after the user has used the window (warm).
+notify=${FOLDERBEACON_STARTUP_NOTIFY:-1}
+if [ "$notify" = 0 ]; then
+  grep -v '^StartupNotify=' "$FB_ROOT/entry.installed" >"$entry" || fb_die "cannot write $entry"
+fi
 reveal_in Dolphin org.kde.dolphin 2 cold && [ -n "$shots" ] &&
   { fbk_screenshot "$shots/kwin-dolphin.png" || fb_fail "no screenshot of Dolphin: $(tail -n 3 "$FB_LOG/spectacle.log")"; }
 reveal_in Dolphin org.kde.dolphin 3 "warm, same folder"
