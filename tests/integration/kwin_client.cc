@@ -9,6 +9,7 @@
 //   kwin_client keys KEY...   each KEY pressed and released in turn; a KEY is
 //                             a key's name (Return, Tab, Escape, F10, a, 7, …)
 //                             after modifiers joined by "+" (ctrl+c, shift+F10)
+//   kwin_client click X Y     a click of the left button at X,Y (pixels)
 //   kwin_client feedback      until ended by a signal, one line an event:
 //                             "SECONDS activation N APP_ID" and
 //                             "SECONDS finished N APP_ID" (SECONDS since the
@@ -20,6 +21,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
@@ -133,6 +135,32 @@ int typeKeys(wl_display* display, const Globals& globals, char** keys, int count
   return 0;
 }
 
+int click(wl_display* display, const Globals& globals, const char* xText, const char* yText) {
+  char* end = nullptr;
+  long x = strtol(xText, &end, 10);
+  bool ok = *xText != '\0' && *end == '\0';
+  long y = strtol(yText, &end, 10);
+  ok = ok && *yText != '\0' && *end == '\0' && x >= 0 && y >= 0 && x < 100000 && y < 100000;
+  if (!ok) {
+    fprintf(stderr, "kwin_client: not a position: %s %s\n", xText, yText);
+    return 2;
+  }
+  if (globals.fakeInput == nullptr) {
+    fprintf(stderr, "kwin_client: the compositor offers no fake input\n");
+    return 1;
+  }
+  org_kde_kwin_fake_input_authenticate(globals.fakeInput, "FolderBeacon tests", "click in a test session");
+  org_kde_kwin_fake_input_pointer_motion_absolute(globals.fakeInput, wl_fixed_from_int(static_cast<int>(x)),
+                                                  wl_fixed_from_int(static_cast<int>(y)));
+  if (wl_display_roundtrip(display) < 0) return 1;
+  pause(100);
+  org_kde_kwin_fake_input_button(globals.fakeInput, BTN_LEFT, 1);
+  if (wl_display_roundtrip(display) < 0) return 1;
+  pause(50);
+  org_kde_kwin_fake_input_button(globals.fakeInput, BTN_LEFT, 0);
+  return wl_display_roundtrip(display) < 0 ? 1 : 0;
+}
+
 volatile sig_atomic_t stopRequested = 0;
 
 void onStopSignal(int) { stopRequested = 1; }
@@ -196,7 +224,7 @@ int reportFeedback(wl_display* display, const Globals& globals) {
 }
 
 int usage() {
-  fprintf(stderr, "usage: kwin_client keys KEY... | kwin_client feedback\n");
+  fprintf(stderr, "usage: kwin_client keys KEY... | kwin_client click X Y | kwin_client feedback\n");
   return 2;
 }
 
@@ -205,8 +233,9 @@ int usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string command = argv[1];
-  if ((command == "keys" && argc < 3) || (command == "feedback" && argc != 2) ||
-      (command != "keys" && command != "feedback")) {
+  if ((command == "keys" && argc < 3) || (command == "click" && argc != 4) ||
+      (command == "feedback" && argc != 2) ||
+      (command != "keys" && command != "click" && command != "feedback")) {
     return usage();
   }
   wl_display* display = wl_display_connect(nullptr);
@@ -219,8 +248,13 @@ int main(int argc, char** argv) {
   wl_registry_add_listener(registry, &kRegistryListener, &globals);
   int status = wl_display_roundtrip(display) < 0 ? 1 : 0;
   if (status == 0) {
-    status =
-        command == "keys" ? typeKeys(display, globals, argv + 2, argc - 2) : reportFeedback(display, globals);
+    if (command == "keys") {
+      status = typeKeys(display, globals, argv + 2, argc - 2);
+    } else if (command == "click") {
+      status = click(display, globals, argv[2], argv[3]);
+    } else {
+      status = reportFeedback(display, globals);
+    }
   }
   wl_display_disconnect(display);
   return status;

@@ -12,6 +12,7 @@
 #                                  pid in FBK_PID
 #   fbk_keys KEY...                press keys (kwin_client keys: Return,
 #                                  ctrl+c, shift+F10, ...)
+#   fbk_click X Y                  a click of the left button at X,Y
 #   fbk_active                     "CLASS PID CAPTION" of the active window, ""
 #                                  for none
 #   fbk_active_is CLASS            the active window is of CLASS (its resource
@@ -108,6 +109,8 @@ EOF
 }
 
 fbk_keys() { fbs_as_user timeout 20 "$FBK_DIR/kwin_client" keys "$@" >>"$FB_LOG/kwin-keys.log" 2>&1; }
+
+fbk_click() { fbs_as_user timeout 20 "$FBK_DIR/kwin_client" click "$1" "$2" >>"$FB_LOG/kwin-keys.log" 2>&1; }
 
 _fbk_window_events() { sed -n 's/.*FB-WINDOW //p' "$FBK_LOG" 2>/dev/null; }
 
