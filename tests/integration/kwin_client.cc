@@ -11,9 +11,9 @@
 //                             after modifiers joined by "+" (ctrl+c, shift+F10)
 //   kwin_client click X Y     a click of the left button at X,Y (pixels)
 //   kwin_client feedback      until ended by a signal, one line an event:
-//                             "SECONDS activation N APP_ID" and
-//                             "SECONDS finished N APP_ID" (SECONDS since the
-//                             epoch; N counts the activations from 1)
+//                             "SECONDS activation N", "SECONDS app_id N APP_ID"
+//                             and "SECONDS finished N APP_ID" (SECONDS since
+//                             the epoch; N counts the activations from 1)
 //
 // The socket is WAYLAND_DISPLAY's. Exit status: 0 done, 1 no such protocol or
 // a broken connection, 2 a bad command line.
@@ -181,7 +181,7 @@ int activations = 0;
 void onAppId(void* data, org_kde_plasma_activation*, const char* appId) {
   auto* activation = static_cast<Activation*>(data);
   activation->appId = appId;
-  printf("%.3f activation %d %s\n", now(), activation->number, appId);
+  printf("%.3f app_id %d %s\n", now(), activation->number, appId);
   fflush(stdout);
 }
 
@@ -197,6 +197,8 @@ const org_kde_plasma_activation_listener kActivationListener = {onAppId, onFinis
 
 void onActivation(void*, org_kde_plasma_activation_feedback*, org_kde_plasma_activation* handle) {
   auto* activation = new Activation{++activations, ""};
+  printf("%.3f activation %d\n", now(), activation->number);
+  fflush(stdout);
   org_kde_plasma_activation_add_listener(handle, &kActivationListener, activation);
 }
 

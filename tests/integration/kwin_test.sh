@@ -19,8 +19,8 @@
 #      folder the test controls): OpenURI with an activation token starts the
 #      handler without a chooser, and ShowItems carries that token.
 #
-# The log shows what KWin announced as launch feedback for each link
-# (kwin_client feedback: the activations the task bar would show).
+# No launch feedback that KWin announces (kwin_client feedback: what the busy
+# cursor and the task bar show) may last more than 5 s.
 #
 #   bash tests/integration/kwin_test.sh build/folderbeacon
 #
@@ -346,6 +346,14 @@ else
   fb_log "ok portal (KDE backend): no chooser, the handler got the token, and ShowItems carries it"
 fi
 
-fb_log "KWin's launch feedback: $(tr '\n' ';' <"$FBK_FEEDBACK")"
+# No launch that KWin announced (the busy cursor, the task bar's entry) may
+# stay open more than 5 s after it began.
+lingering=$(awk -v now="$(date +%s.%N)" '
+  $2 == "activation" { began[$3] = $1 }
+  $2 == "app_id" { name[$3] = $4 }
+  $2 == "finished" { ended[$3] = $1 }
+  END { for (n in began) { end = (n in ended) ? ended[n] : now; if (end - began[n] > 5) printf "\"%s\" (%.1f s) ", name[n], end - began[n] } }' "$FBK_FEEDBACK")
+[ -z "$lingering" ] || fb_fail "KWin's launch feedback lasted more than 5 s: $lingering"
+fb_log "KWin's launch feedback: $(grep -vc ' ready$' "$FBK_FEEDBACK") events"
 fb_log "$((SECONDS - started)) s"
 fb_finish
