@@ -282,8 +282,10 @@ reveal_in() {
     fi
     return 1
   fi
+  local window="a new window"
+  _fbk_window_events | tail -n +"$((since + 1))" | grep -q "^added $class " || window="the window it had"
   if fb_wait_until 20 selected "${files[i]}"; then
-    fb_log "ok $name, $how: active window, ${files[i]##*/} selected; Firefox gave $given"
+    fb_log "ok $name, $how: $window is the active one, ${files[i]##*/} selected; Firefox gave $given"
   else
     fb_fail "$name, $how: the selection is $(clipboard_paths | head -c 300)"
   fi
