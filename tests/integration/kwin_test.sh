@@ -50,7 +50,7 @@ shots=${FOLDERBEACON_SCREENSHOT_DIR:-}
 services=/usr/share/dbus-1/services
 portal=/usr/libexec/xdg-desktop-portal
 backend=$(sed -n 's/^Exec=//p' "$services/org.freedesktop.impl.portal.desktop.kde.service" 2>/dev/null)
-tools=(firefox-esr dolphin thunar wl-copy wl-paste xdg-mime "$portal" "$backend")
+tools=(firefox-esr dolphin thunar wl-paste xdg-mime "$portal" "$backend")
 [ "$(id -u)" = 0 ] && tools+=(setpriv)
 fbd_require_tools "${tools[@]}"
 fbk_require_tools
@@ -260,7 +260,9 @@ for line in sys.stdin.read().splitlines():
     if line.startswith("file://"):
         print(urllib.parse.unquote(line[len("file://"):]).rstrip("/"))'
 }
-# selected PATH: Ctrl+C in the active window names exactly PATH.
+# selected PATH: Ctrl+C in the active window names exactly PATH. Every link
+# names a file of its own, so what an earlier step left on the clipboard never
+# passes (nothing is put there first: wl-copy would leave its buffer in /tmp).
 selected() {
   fbk_keys ctrl+c
   [ "$(clipboard_paths)" = "$1" ]
@@ -270,7 +272,6 @@ selected() {
 # the active window and show the file selected. HOW (cold, warm) is for the log.
 reveal_in() {
   local name=$1 class=$2 i=$3 how=$4 since
-  printf 'before the link' | fbs_as_user timeout 5 wl-copy
   follow "$i" || return 1
   since=$events_before
   if ! fb_wait_until 60 fbk_active_is "$class"; then
