@@ -17,7 +17,7 @@
 #                                  for none
 #   fbk_active_is CLASS            the active window is of CLASS (its resource
 #                                  class: a Wayland app_id)
-#   fbk_caption_seen TEXT          a window's caption began with TEXT
+#   fbk_caption_seen TEXT          a window had a caption that holds TEXT
 #   fbk_events                     the number of window events so far
 #   fbk_attention_since N CLASS    a window of CLASS asked for attention after
 #                                  window event N
@@ -34,8 +34,9 @@
 # container's bounding set may lack, and exec then fails even for root: a plain
 # copy runs anywhere. KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 lets the test client
 # use the protocols KWin keeps for Plasma's own programs (fake input, the task
-# bar's launch feedback). A KWin script, loaded through org.kde.kwin.Scripting,
-# writes a line to KWin's log for each window event:
+# bar's launch feedback), and KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 lets
+# spectacle take screenshots. A KWin script, loaded through
+# org.kde.kwin.Scripting, writes a line to KWin's log for each window event:
 # "FB-WINDOW added|caption|active|attention CLASS PID CAPTION".
 
 fbk_require_tools() {
