@@ -198,13 +198,17 @@ no_prompt_shown() { ! prompt_shown; }
 records() { wc -l <"$FB_FM_RECORD"; }
 recorded() { [ "$(records)" -ge "$1" ]; }
 
+# shown N: the N-th ShowItems, its startup id "" where it is the id of the
+# click with its time (Firefox gives one for an entry that asks for startup
+# notification, Chromium through xdg-open none).
+shown() { sed -n "$1p" "$FB_FM_RECORD" | sed -E 's/"startup":"[[:print:]]+_TIME[1-9][0-9]*"\}$/"startup":""}/'; }
 # expect_show_items WHAT N: the record has its N-th line, the expected one.
 expect_show_items() {
   if ! fb_wait_until 30 recorded "$2"; then
     fb_fail "$1: no ShowItems arrived"
     return 1
   fi
-  fb_expect_eq "$1: ShowItems" "$(sed -n "$2p" "$FB_FM_RECORD")" "$want"
+  fb_expect_eq "$1: ShowItems" "$(shown "$2")" "$want"
 }
 
 milliseconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%d", (b - a) * 1000 }'; }
@@ -349,7 +353,7 @@ test_browser() {
             fi
             continue
           fi
-          fb_expect_eq "$browser, $form, policy: ShowItems" "$(sed -n "${n}p" "$FB_FM_RECORD")" "$want" || continue
+          fb_expect_eq "$browser, $form, policy: ShowItems" "$(shown "$n")" "$want" || continue
           start=$(tail -n 1 "$FBB_STARTS")
           local arrived ms hms
           arrived=$(sed -n "${n}p" "$FB_LOG/showitems.times")

@@ -63,7 +63,7 @@ launcher_of() { printf '%s\n' "$1/.local/bin/folderbeacon-handler"; }
 entry_of() { printf '%s\n' "$1/.local/share/applications/folderbeacon.desktop"; }
 # The desktop entry for HOME (which needs no quoting in these tests).
 entry_text() {
-  printf '[Desktop Entry]\nType=Application\nName=FolderBeacon\nExec=%s %%u\nNoDisplay=true\nTerminal=false\nMimeType=x-scheme-handler/folderbeacon;\n' \
+  printf '[Desktop Entry]\nType=Application\nName=FolderBeacon\nExec=%s %%u\nNoDisplay=true\nTerminal=false\nStartupNotify=true\nMimeType=x-scheme-handler/folderbeacon;\n' \
     "$(launcher_of "$1")"
 }
 # The user's MIME defaults before and after our registration.

@@ -61,7 +61,7 @@ entry_of() { printf '%s\n' "$1/.local/share/applications/folderbeacon.desktop"; 
 
 # The desktop entry whose Exec argument is $1.
 entry_text() {
-  printf '[Desktop Entry]\nType=Application\nName=FolderBeacon\nExec=%s %%u\nNoDisplay=true\nTerminal=false\nMimeType=x-scheme-handler/folderbeacon;\n' "$1"
+  printf '[Desktop Entry]\nType=Application\nName=FolderBeacon\nExec=%s %%u\nNoDisplay=true\nTerminal=false\nStartupNotify=true\nMimeType=x-scheme-handler/folderbeacon;\n' "$1"
 }
 
 fb_log "install in the default home, open with every opener"

@@ -220,6 +220,9 @@ database=/usr/share/applications/mimeinfo.cache
 expect "the system-wide handler is installed" test -f "$entry"
 expect "the system-wide handler is a valid desktop entry" desktop-file-validate "$entry"
 expect "the system-wide handler runs /usr/bin/folderbeacon" grep -qxF 'Exec=/usr/bin/folderbeacon %u' "$entry"
+# As the user's own entry: launchers hand on their startup id, which
+# brings a reused window to the front.
+expect "the system-wide handler asks for startup notification" grep -qxF 'StartupNotify=true' "$entry"
 expect "dpkg's trigger added it to the desktop database" \
   grep -qE '^x-scheme-handler/folderbeacon=(.*;)?folderbeacon\.desktop(;|$)' "$database"
 

@@ -131,6 +131,7 @@ std::string desktopEntryContent(std::string_view launcherPath) {
       "Exec=" + desktopExecArg(launcherPath) + " %u",
       "NoDisplay=true",
       "Terminal=false",
+      "StartupNotify=true",
       "MimeType=" + std::string(kMimeType) + ";",
       "",
   });

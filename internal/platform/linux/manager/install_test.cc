@@ -126,6 +126,7 @@ TEST(DesktopEntryContentTest, RunsTheLauncherWithTheLink) {
        "Exec=/home/user/.local/bin/folderbeacon-handler %u\n"
        "NoDisplay=true\n"
        "Terminal=false\n"
+       "StartupNotify=true\n"
        "MimeType=x-scheme-handler/folderbeacon;\n"},
       {"/home/a \"b\\c/.local/bin/folderbeacon-handler",
        "[Desktop Entry]\n"
@@ -134,6 +135,7 @@ TEST(DesktopEntryContentTest, RunsTheLauncherWithTheLink) {
        "Exec=\"/home/a \\\\\"b\\\\\\\\c/.local/bin/folderbeacon-handler\" %u\n"
        "NoDisplay=true\n"
        "Terminal=false\n"
+       "StartupNotify=true\n"
        "MimeType=x-scheme-handler/folderbeacon;\n"},
   };
   for (const auto& [path, want] : cases) {

@@ -2,12 +2,24 @@
 
 #include <stdlib.h>
 
+#include <chrono>
+
 #include "internal/base/path.h"
 #include "internal/platform/linux/manager/exec.h"
 #include "internal/platform/linux/manager/startup_id.h"
 #include "internal/platform/linux/manager/tools.h"
+#include "internal/platform/linux/startup_notify/startup_notify.h"
 
 namespace folderbeacon::platform::linux_manager {
+
+namespace {
+
+// How long a file manager that uses the startup id gets to raise its window
+// with it before the sequence ends: GNOME Shell forgets the token of an ended
+// sequence, and Thunar's window would stay behind.
+constexpr std::chrono::milliseconds kStartupGrace{1000};
+
+}  // namespace
 
 Manager New() {
   Manager m;
@@ -26,7 +38,13 @@ Manager New() {
     start = colon + 1;
   }
   if (m.dataDirs.empty()) m.dataDirs = {"/usr/local/share", "/usr/share"};
-  m.startupID = launchStartupID(getenv("XDG_ACTIVATION_TOKEN"), getenv("DESKTOP_STARTUP_ID"));
+  m.startupID = launchStartupID(getenv("XDG_ACTIVATION_TOKEN"), getenv("DESKTOP_STARTUP_ID"),
+                                getenv("WAYLAND_DISPLAY"));
+  m.endStartup = [](const std::string& id) {
+    // The link has been shown by then: a desktop that cannot be reached only
+    // keeps its sequence until its own timeout, which is no reason to fail.
+    (void)startup_notify::EndSequence(id, getenv("WAYLAND_DISPLAY"), getenv("DISPLAY"), kStartupGrace);
+  };
   m.run = runCommand;
   m.lookPath = findExecutable;
   return m;

@@ -59,6 +59,10 @@ class Manager final : public platform::Manager {
   /// The id that the launcher gave this launch, handed to the file manager
   /// with ShowItems; "" when there is none (see startup_id.h).
   std::string startupID;
+  /// Ends the desktop's startup sequence for `startupID` (a busy cursor, a
+  /// pending launch) once it has been handed on, whether or not the file
+  /// manager used it; unset, nothing is ended.
+  std::function<void(const std::string& startupID)> endStartup;
   commandRunner run;
   lookPathFunc lookPath;
 
@@ -72,6 +76,8 @@ class Manager final : public platform::Manager {
 
   /// True exactly when `lookPath` finds `name`.
   bool hasCommand(const std::string& name) const;
+  /// endStartup(startupID), when both are set.
+  void endStartupSequence() const;
   /// The folder of desktop entries that the desktop reads: dataHome's
   /// "applications", or HOME/.local/share/applications; cleaned.
   std::string applicationsDir() const;

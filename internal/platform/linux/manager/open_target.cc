@@ -75,16 +75,29 @@ Result<std::string> fallbackDirectory(const std::string& path) {
   return {absolute, {}};
 }
 
+// GNOME Files 43, Caja and the folder openers ignore the id, and the desktop
+// would keep its sequence for 15 s or more; ending one that the file manager
+// already ended changes nothing.
+void Manager::endStartupSequence() const {
+  if (!startupID.empty() && endStartup) endStartup(startupID);
+}
+
 Error Manager::OpenTarget(const std::string& path) const {
   Outcome reveal = tryInOrder(*this, revealTools(targetToFileURI(path), startupID));
-  if (reveal.succeeded) return {};
+  if (reveal.succeeded) {
+    endStartupSequence();
+    return {};
+  }
   std::vector<std::string> failures = std::move(reveal.failures);
   const Result<std::string> dir = fallbackDirectory(path);
   if (!dir.ok()) {
     failures.push_back(dir.err.message());
   } else {
     Outcome open = tryInOrder(*this, openFolderTools(dir.value));
-    if (open.succeeded) return {};
+    if (open.succeeded) {
+      endStartupSequence();
+      return {};
+    }
     failures.insert(failures.end(), open.failures.begin(), open.failures.end());
   }
   if (failures.empty()) return Error::New("no supported Linux file-manager commands are available");

@@ -295,5 +295,43 @@ TEST(OpenTarget, HandsTheStartupIDToTheFileManagerAsOneStringNeverAnOption) {
   }
 }
 
+TEST(OpenTarget, EndsTheStartupSequenceOnceTheLinkIsShown) {
+  const std::map<std::string, Result<std::string>> revealFails = {{"gdbus", fails("exit status 1")},
+                                                                  {"dbus-send", fails("exit status 1")}};
+  std::map<std::string, Result<std::string>> allFail = revealFails;
+  allFail.emplace("xdg-open", fails("exit status 1"));
+  allFail.emplace("gio", fails("exit status 1"));
+  struct Case {
+    std::string name;
+    std::string startupID;
+    std::map<std::string, Result<std::string>> failing;
+    std::vector<std::string> want;  // the runs by tool name, and the ends
+  };
+  const Case cases[] = {
+      {"shown by the file manager", "x_TIME5", {}, {"gdbus", "end-startup x_TIME5"}},
+      {"folder opened instead",
+       "kwin-3",
+       revealFails,
+       {"gdbus", "dbus-send", "xdg-open", "end-startup kwin-3"}},
+      // Nothing was shown: the desktop's own timeout tells the user.
+      {"nothing shown", "x_TIME5", allFail, {"gdbus", "dbus-send", "xdg-open", "gio"}},
+      {"no id", "", {}, {"gdbus"}},
+      {"no id, folder opened", "", revealFails, {"gdbus", "dbus-send", "xdg-open"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTools tools{kAllFour, c.failing};
+    Manager m = fakeManager("/home/u", &tools);
+    m.startupID = c.startupID;
+    m.OpenTarget("/");
+    std::vector<std::string> got;
+    for (const std::string& call : tools.calls) {
+      if (call.starts_with("run ")) got.push_back(call.substr(4, call.find(' ', 4) - 4));
+      if (call.starts_with("end-startup ")) got.push_back(call);
+    }
+    EXPECT_EQ(got, c.want);
+  }
+}
+
 }  // namespace
 }  // namespace folderbeacon::platform::linux_manager

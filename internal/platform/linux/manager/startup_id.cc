@@ -27,17 +27,21 @@ bool hasZeroTime(std::string_view id) {
   return end != digits.c_str() && errno == 0 && time == 0;
 }
 
-bool usableStartupID(std::string_view id) {
+// Only an X11 window manager reads the time of an id; on Wayland the whole
+// id is an opaque token, and mutter makes its own tokens end in "_TIME0".
+bool usableStartupID(std::string_view id, bool waylandSession) {
   if (id.size() > kMaxStartupID) return false;
   for (char c : id) {
     if (c < 0x20 || c > 0x7E) return false;
   }
-  return !hasZeroTime(id);
+  return waylandSession || !hasZeroTime(id);
 }
 
 }  // namespace
 
-std::string launchStartupID(const char* activationToken, const char* desktopStartupID) {
+std::string launchStartupID(const char* activationToken, const char* desktopStartupID,
+                            const char* waylandDisplay) {
+  const bool waylandSession = waylandDisplay != nullptr && waylandDisplay[0] != '\0';
   const char* chosen = nullptr;
   for (const char* value : {activationToken, desktopStartupID}) {
     if (value != nullptr && value[0] != '\0') {
@@ -45,7 +49,7 @@ std::string launchStartupID(const char* activationToken, const char* desktopStar
       break;
     }
   }
-  if (chosen == nullptr || !usableStartupID(chosen)) return "";
+  if (chosen == nullptr || !usableStartupID(chosen, waylandSession)) return "";
   return chosen;
 }
 

@@ -155,6 +155,7 @@ inline Manager fakeManager(const std::string& home, FakeTools* tools) {
     }
     return {"", {}};
   };
+  m.endStartup = [tools](const std::string& id) { tools->calls.push_back("end-startup " + id); };
   return m;
 }
 
