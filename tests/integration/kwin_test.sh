@@ -7,9 +7,9 @@
 # Return, typed through KWin's fake input (kwin_lib.sh).
 #
 #   1. The recording file manager (filemanager_service.py) owns the bus name:
-#      ShowItems names the file exactly and carries the token the browser gave
-#      the handler (XDG_ACTIVATION_TOKEN, else DESKTOP_STARTUP_ID, else ""),
-#      with the entry as --install writes it and with StartupNotify=true.
+#      with the entry as --install writes it (it asks for startup
+#      notification), Firefox must give the handler a KWin token, and ShowItems
+#      names the file exactly and carries that token.
 #   2. Dolphin, then Thunar, each started by the bus: cold (the first link
 #      starts it) and warm, same folder (the user has used the file manager's
 #      window, went back to Firefox and follows a link to the same folder).
@@ -116,7 +116,7 @@ chmod 755 "$app"
 cp -p -- "$entry" "$FB_ROOT/entry.installed" || fb_die "cannot keep $entry"
 
 docs=$HOME/Documents
-files=("$docs/Reports/Q3 report.txt" "$docs/Reports/Q4 report.txt" "$docs/Plans/Q1, plan.txt"
+files=("$docs/Reports/Q3 report.txt" "$docs/Plans/Q1, plan.txt"
   "$docs/Plans/Q2 plan.txt" "$docs/Minutes/March.txt" "$docs/Minutes/April.txt")
 for f in "${files[@]}"; do
   fbs_as_user mkdir -p "${f%/*}" && fbs_as_user touch "$f" "${f%/*}/neighbour.txt" || fb_die "cannot create $f"
@@ -235,19 +235,13 @@ expect_show_items() {
   fi
 }
 
-# 1. The recording file manager: the token, as Firefox gives it, with the
-# entry as --install writes it and with StartupNotify=true (GLib reads the
-# entry afresh for each launch).
+# 1. The recording file manager: the token, as Firefox gives it for the entry
+# as --install writes it.
 if follow 0; then
-  fb_log "as installed, Firefox gave the handler XDG_ACTIVATION_TOKEN and DESKTOP_STARTUP_ID: $given"
-  expect_show_items "as installed" 1 "${files[0]}" "$(token_of "$given")"
-fi
-grep -qx 'StartupNotify=true' "$entry" || printf 'StartupNotify=true\n' >>"$entry"
-if follow 1; then
   token=$(token_of "$given")
-  fb_log "with StartupNotify=true, Firefox gave: $given"
-  [[ $token =~ ^kwin-[0-9]+$ ]] || fb_fail "with StartupNotify=true: no KWin token for the handler ($given)"
-  expect_show_items "StartupNotify=true" 2 "${files[1]}" "$token"
+  fb_log "Firefox gave the handler XDG_ACTIVATION_TOKEN and DESKTOP_STARTUP_ID: $given"
+  [[ $token =~ ^kwin-[0-9]+$ ]] || fb_fail "no KWin token for the handler ($given)"
+  expect_show_items "the recording file manager" 1 "${files[0]}" "$token"
 fi
 fb_end_pid "$fm_pid"
 
@@ -310,16 +304,16 @@ notify=${FOLDERBEACON_STARTUP_NOTIFY:-1}
 if [ "$notify" = 0 ]; then
   grep -v '^StartupNotify=' "$FB_ROOT/entry.installed" >"$entry" || fb_die "cannot write $entry"
 fi
-reveal_in Dolphin org.kde.dolphin 2 cold && [ -n "$shots" ] &&
+reveal_in Dolphin org.kde.dolphin 1 cold && [ -n "$shots" ] &&
   { fbk_screenshot "$shots/kwin-dolphin.png" || fb_fail "no screenshot of Dolphin: $(tail -n 3 "$FB_LOG/spectacle.log")"; }
-reveal_in Dolphin org.kde.dolphin 3 "warm, same folder"
+reveal_in Dolphin org.kde.dolphin 2 "warm, same folder"
 end_file_manager org.kde.dolphin
 rm -f -- "$FB_ROOT/services/org.kde.dolphin.FileManager1.service" &&
   cp -- "$services/org.xfce.Thunar.FileManager1.service" "$FB_ROOT/services/" || fb_die "cannot swap the service files"
 fbs_as_user gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
   --method org.freedesktop.DBus.ReloadConfig >>"$log" 2>&1 || fb_die "the bus did not reload its services"
-reveal_in Thunar Thunar 4 cold
-reveal_in Thunar Thunar 5 "warm, same folder"
+reveal_in Thunar Thunar 3 cold
+reveal_in Thunar Thunar 4 "warm, same folder"
 end_file_manager Thunar
 
 # 3. The portal, as a sandboxed browser calls it, with an activation token.
