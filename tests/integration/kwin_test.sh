@@ -49,7 +49,10 @@ shots=${FOLDERBEACON_SCREENSHOT_DIR:-}
 
 services=/usr/share/dbus-1/services
 portal=/usr/libexec/xdg-desktop-portal
+# The KDE backend lives in an architecture's libexec folder; its service file
+# names it.
 backend=$(sed -n 's/^Exec=//p' "$services/org.freedesktop.impl.portal.desktop.kde.service" 2>/dev/null)
+backend=${backend:-xdg-desktop-portal-kde}
 tools=(firefox-esr dolphin thunar wl-paste xdg-mime "$portal" "$backend")
 [ "$(id -u)" = 0 ] && tools+=(setpriv)
 fbd_require_tools "${tools[@]}"
