@@ -4,8 +4,8 @@
 # takes in "filemanagers" (the file managers that the end-to-end tests reveal
 # in), "browsers" (the tests that follow links through real browsers and
 # xdg-desktop-portal), "documents" (the test that follows links in
-# documents) and "sessions" (window focus under X11, and Wayland); these
-# large sets come without recommended packages.
+# documents) and "sessions" (window focus under X11, Wayland, GNOME Shell and
+# KDE Plasma's KWin); these large sets come without recommended packages.
 # Works as root, or through sudo for another user.
 set -eu
 what=${1:-build}
@@ -38,16 +38,22 @@ documents="libreoffice-writer evince okular
 sessions="metacity gir1.2-gtk-3.0 sway wtype wl-clipboard"
 # GNOME Shell, headless, for the GNOME Shell test.
 gnome="gnome-shell"
+# KDE Plasma's compositor headless, its screenshot tool and the Wayland
+# platform of Qt for it and Dolphin, the portal's KDE backend, and what the
+# test client that types keys into KWin is made from (wayland-scanner and
+# KDE's protocol files; libwayland-dev is a build package).
+kde="kwin-wayland kde-spectacle qtwayland5 xdg-desktop-portal-kde
+  libwayland-bin plasma-wayland-protocols"
 
 # Packages installed with their recommendations, and those without.
 heavy=""
 case $what in
   build) packages="$build $desktop" ;;
-  test) packages="$build $desktop $test" heavy="$filemanagers $accessibility $browsers $documents $sessions $gnome" ;;
+  test) packages="$build $desktop $test" heavy="$filemanagers $accessibility $browsers $documents $sessions $gnome $kde" ;;
   filemanagers) packages="$desktop" heavy="$filemanagers $accessibility" ;;
   browsers) packages="$desktop" heavy="$browsers" ;;
   documents) packages="$desktop" heavy="$documents" ;;
-  sessions) packages="$desktop" heavy="$sessions $gnome $accessibility" ;;
+  sessions) packages="$desktop" heavy="$sessions $gnome $kde $accessibility" ;;
   *) echo "usage: $0 [build|test|filemanagers|browsers|documents|sessions]" >&2; exit 2 ;;
 esac
 
