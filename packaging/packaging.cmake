@@ -193,9 +193,9 @@ if(FOLDERBEACON_DPKG_SHLIBDEPS)
 else()
   # Without dpkg-dev: the list it gives on Debian 12, written out.
   if(FOLDERBEACON_STATIC_RUNTIME AND NOT FOLDERBEACON_SANITIZE AND NOT FOLDERBEACON_FUZZ)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.36), libexpat1 (>= 2.0.1), libutf8proc2 (>= 1.3)")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.36), libexpat1 (>= 2.0.1), libutf8proc2 (>= 1.3), libwayland-client0 (>= 1.20.0), libxcb1 (>= 1.12)")
   else()
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libexpat1 (>= 2.0.1), libgcc-s1 (>= 3.0), libstdc++6 (>= 11), libutf8proc2 (>= 1.3)")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libexpat1 (>= 2.0.1), libgcc-s1 (>= 3.0), libstdc++6 (>= 11), libutf8proc2 (>= 1.3), libwayland-client0 (>= 1.20.0), libxcb1 (>= 1.12)")
   endif()
 endif()
 
