@@ -425,7 +425,7 @@ copy_by_action() {
     save_screenshot "" "$FOLDERBEACON_MENU_SHOTS/$current-menu.png"
   fi
   IFS='|' read -ra labels <<<"${menu_path[$current]}"
-  if ! as_user timeout 120 /usr/bin/python3 "$FB_LIB_DIR/menu_choose.py" "${labels[@]}" 2>>"$log"; then
+  if ! as_user timeout 120 /usr/bin/python3 "$menu_choose" "${labels[@]}" 2>>"$log"; then
     timeout 5 xdotool key Escape Escape Escape >>"$log" 2>&1
     fb_fail "$current, the action: no menu item \"${labels[*]}\" (see the log)"
     diagnose "action"
@@ -449,6 +449,7 @@ if ! mkdir -p "$FB_ROOT/bin" || ! cp "$link_exe" "$FB_ROOT/bin/" ||
   fb_die "cannot copy $link_exe"
 fi
 link_app=$FB_ROOT/bin/folderbeacon-link
+menu_choose=$(fbd_helper menu_choose.py)
 timings=()
 for current in "${managers[@]}"; do
   round=$FB_ROOT/$current
