@@ -138,6 +138,9 @@ Error Manager::revealThroughThunar(const ShareLink& link) const {
   const std::string root = shares::SmbURI({link.server, link.share, ""}) + "/";
   const Outcome launch = tryInOrder(*this, thunarLaunchTools(root, startupID));
   if (!launch.succeeded) return base::JoinedError(launch.failures);
+  // Without a runtime folder GVfs's mounts cannot be seen: the share's
+  // window is all there is to give.
+  if (sharePlaces.runtimeDir.empty()) return {};
   // The dialog waits for the user; once they connect, GVfs's folder for the
   // share appears and the file can be shown selected. Until then, or if
   // they cancel, the share's own window is what they get.
