@@ -142,14 +142,20 @@ Error Manager::revealThroughThunar(const ShareLink& link) const {
   // window is all there is to give.
   if (sharePlaces.runtimeDir.empty()) return {};
   // The dialog waits for the user; once they connect, GVfs's folder for the
-  // share appears and the file can be shown selected. Until then, or if
-  // they cancel, the share's own window is what they get.
+  // share appears and the file can be shown selected.
   const auto deadline = std::chrono::steady_clock::now() + shareMountWait;
   for (;;) {
     for (const auto& [dir, share] : gvfsShareMounts()) {
       if (shares::SameShare(share, link)) return OpenTarget(withRest(dir, link));
     }
-    if (std::chrono::steady_clock::now() >= deadline) return {};
+    if (std::chrono::steady_clock::now() >= deadline) {
+      // Cancelled, or never asked: Thunar does not mount again a share it
+      // saw unmounted before.
+      return Error::New("the share " + base::Quote(link.share) + " on the server " +
+                        base::Quote(link.server) + " was not connected in time: connect to " +
+                        shares::SmbURI({link.server, link.share, ""}) +
+                        " in your file manager, then follow the link again");
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 }

@@ -248,7 +248,10 @@ TEST_F(ShareRevealTest, ThunarMountsTheShareWithItsDialogThenShowsTheFile) {
       }
       return run(name, args);
     };
-    EXPECT_TRUE(m.OpenShare({"fs", "projects", "Q3/report.pdf"}).ok());
+    EXPECT_EQ(m.OpenShare({"fs", "projects", "Q3/report.pdf"}).message(),
+              answered ? ""
+                       : "the share \"projects\" on the server \"fs\" was not connected in time: connect to "
+                         "smb://fs/projects in your file manager, then follow the link again");
     std::vector<std::vector<std::string>> want = {startFileManager(), ownerOf("org.freedesktop.FileManager1"),
                                                   ownerOf("org.xfce.FileManager"),
                                                   thunarLaunch("smb://fs/projects/")};
