@@ -45,6 +45,7 @@ Manager New() {
     // keeps its sequence until its own timeout, which is no reason to fail.
     (void)startup_notify::EndSequence(id, getenv("WAYLAND_DISPLAY"), getenv("DISPLAY"), kStartupGrace);
   };
+  m.sharePlaces = SharePlacesFromEnvironment(m.homeDir);
   m.run = system::runCommand;
   m.lookPath = system::findExecutable;
   return m;
