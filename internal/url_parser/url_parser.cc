@@ -223,6 +223,7 @@ bool hasControlByte(std::string_view text) {
 struct URLParts {
   std::string host;
   std::string path;
+  bool userinfo = false;
 };
 
 // The host value and the decoded path of `link`, a "scheme://..." text, or
@@ -245,7 +246,8 @@ std::optional<URLParts> parseURL(std::string_view link) {
   }
 
   std::string_view host = authority;
-  if (const size_t at = authority.rfind('@'); at != std::string_view::npos) {
+  const size_t at = authority.rfind('@');
+  if (at != std::string_view::npos) {
     if (!validUserinfo(authority.substr(0, at))) return {};
     host = authority.substr(at + 1);
   }
@@ -254,7 +256,7 @@ std::optional<URLParts> parseURL(std::string_view link) {
 
   Result<std::string> decodedPath = percentDecode(path);
   if (!decodedPath.ok()) return {};
-  return URLParts{std::move(*hostValue), std::move(decodedPath.value)};
+  return URLParts{std::move(*hostValue), std::move(decodedPath.value), at != std::string_view::npos};
 }
 
 // ---- Path normalisation ----------------------------------------------------
@@ -358,7 +360,12 @@ Result<std::string> parseFolderBeaconURLFallback(std::string_view rest, std::str
   return normalizePathForOS("\\\\" + decoded.value, os);
 }
 
-Result<std::string> ParseFolderBeaconURLForOS(std::string_view link, std::string_view os) {
+namespace {
+
+// ParseFolderBeaconURLForOS, telling `userinfo` whether the URL route met
+// user information (which it drops).
+Result<std::string> parseLink(std::string_view link, std::string_view os, bool& userinfo) {
+  userinfo = false;
   // Quotes go before white space: a link pasted with its quotes loses them,
   // while a quote behind a blank stays and fails the scheme check.
   while (!link.empty() && link.front() == '"') link.remove_prefix(1);
@@ -377,6 +384,7 @@ Result<std::string> ParseFolderBeaconURLForOS(std::string_view link, std::string
 
   std::optional<URLParts> parts = parseURL(link);
   if (!parts) return parseFolderBeaconURLFallback(rest, os);
+  userinfo = parts->userinfo;
   // The URL parse decoded host and path once; links carry them encoded
   // twice, so "%2520" stands for a blank.
   Result<std::string> host = percentDecode(parts->host);
@@ -386,8 +394,54 @@ Result<std::string> ParseFolderBeaconURLForOS(std::string_view link, std::string
   return normalizePathForOS(combineParsedPathParts(host.value, path.value, os), os);
 }
 
+}  // namespace
+
+Result<std::string> ParseFolderBeaconURLForOS(std::string_view link, std::string_view os) {
+  bool userinfo = false;
+  return parseLink(link, os, userinfo);
+}
+
 Result<std::string> ParseFolderBeaconURL(std::string_view link) {
   return ParseFolderBeaconURLForOS(link, "linux");
+}
+
+bool IsPlainHostName(std::string_view name) {
+  if (name.find_first_not_of('.') == std::string_view::npos) return false;
+  for (char c : name) {
+    if (!isAsciiLetter(c) && !isDigit(c) && c != '-' && c != '.' && c != '_') return false;
+  }
+  return true;
+}
+
+std::string CleanShareRest(std::string_view rest) {
+  std::string rooted = "/";
+  rooted.append(rest);
+  for (char& c : rooted) {
+    if (c == '\\') c = '/';
+  }
+  // Rooted, so that ".." stops at the share, as it does in a UNC path.
+  std::string cleaned = base::CleanPath(rooted);
+  return cleaned.substr(1);
+}
+
+std::optional<ShareLink> ShareLinkOf(std::string_view link) {
+  bool userinfo = false;
+  const Result<std::string> unc = parseLink(link, "windows", userinfo);
+  // A UNC path has no place for a user name or a port: a link that carries
+  // one names something else, and neither is ever passed on.
+  if (!unc.ok() || userinfo || unc.value.substr(0, 2) != "\\\\") return {};
+  const std::string_view path = std::string_view(unc.value).substr(2);
+  const size_t serverEnd = path.find('\\');
+  if (serverEnd == std::string_view::npos) return {};
+  const std::string_view server = path.substr(0, serverEnd);
+  std::string_view share = path.substr(serverEnd + 1);
+  std::string_view rest;
+  if (const size_t shareEnd = share.find('\\'); shareEnd != std::string_view::npos) {
+    rest = share.substr(shareEnd + 1);
+    share = share.substr(0, shareEnd);
+  }
+  if (!IsPlainHostName(server) || share.empty() || share == "." || share == "..") return {};
+  return ShareLink{std::string(server), std::string(share), CleanShareRest(rest)};
 }
 
 }  // namespace folderbeacon::url_parser

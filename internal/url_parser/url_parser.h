@@ -9,6 +9,7 @@
 // "invalid URL escape " + the quoted offending escape.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,32 @@ Result<std::string> normalizePathForOS(std::string_view path, std::string_view o
 
 /// True exactly for one ASCII letter followed by a colon ("C:").
 bool looksLikeWindowsDrive(std::string_view text);
+
+/// A file on a network share, named the way the UNC path \\SERVER\SHARE\REST
+/// names it. `rest` is relative, "/"-separated and clean ("" for the share
+/// itself).
+struct ShareLink {
+  std::string server;
+  std::string share;
+  std::string rest;
+  bool operator==(const ShareLink&) const = default;
+};
+
+/// The share that `link` names: when the Windows rules read it as a UNC path
+/// \\SERVER\SHARE[\REST] whose SERVER is a plain host name, SHARE is neither
+/// empty, "." nor "..", and the link carried no user information (a port
+/// leaves a colon in SERVER). The slash rules read such a link as
+/// /SERVER/SHARE/REST, unless ".." climbs out of the share, which REST never
+/// does. Nothing otherwise.
+std::optional<ShareLink> ShareLinkOf(std::string_view link);
+
+/// True for a server name a share link may carry: ASCII letters, digits,
+/// "-", "." and "_" only, and not only dots.
+bool IsPlainHostName(std::string_view name);
+
+/// `rest`, a path inside a share (separated by "/" or backslashes), cleaned as if the
+/// share were the root, without the leading "/": "" for the share itself.
+std::string CleanShareRest(std::string_view rest);
 
 /// `text` with each "%XX" replaced by its byte; fails with
 /// "invalid URL escape " + the quoted "%" and up to two bytes after it.

@@ -436,3 +436,119 @@ TEST(ParseFolderBeaconURLFallback, TakesTheRestAsAPath) {
 
 }  // namespace
 }  // namespace folderbeacon::url_parser
+
+namespace folderbeacon::url_parser {
+namespace {
+
+std::string Describe(const std::optional<ShareLink>& s) {
+  if (!s) return "no share";
+  return "server " + base::Quote(s->server) + " share " + base::Quote(s->share) + " rest " + base::Quote(s->rest);
+}
+
+TEST(ShareLinkOf, ServerShareAndRestOfEveryFormOfAUNCPath) {
+  struct Case {
+    std::string link;
+    std::optional<ShareLink> share;
+  };
+  const std::vector<Case> cases = {
+      // The forms a Windows colleague's \\fs\projects\Q3\report.pdf takes.
+      {"folderbeacon://fs/projects/Q3/report.pdf", ShareLink{"fs", "projects", "Q3/report.pdf"}},
+      {"folderbeacon:\\\\fs\\projects\\Q3\\report.pdf", ShareLink{"fs", "projects", "Q3/report.pdf"}},
+      {"folderbeacon:////fs/projects/Q3/report.pdf", ShareLink{"fs", "projects", "Q3/report.pdf"}},
+      {"FolderBeacon://fs/projects/Q3/report.pdf", ShareLink{"fs", "projects", "Q3/report.pdf"}},
+      {"\"folderbeacon://fs/projects/Q3/report.pdf\"", ShareLink{"fs", "projects", "Q3/report.pdf"}},
+      {"folderbeacon://fs/projects/Q3/report.pdf?x=1#y", ShareLink{"fs", "projects", "Q3/report.pdf"}},
+      // The fallback's forms: a URL the parse rejects.
+      {"folderbeacon://fs/projects/Q3/my report.pdf", ShareLink{"fs", "projects", "Q3/my report.pdf"}},
+      {"folderbeacon://fs\\projects\\Q3", ShareLink{"fs", "projects", "Q3"}},
+      {"folderbeacon://fs/pro%2520jects/a%2525b", ShareLink{"fs", "pro jects", "a%b"}},
+      {"folderbeacon://fs/projects", ShareLink{"fs", "projects", ""}},
+      {"folderbeacon://fs/projects/", ShareLink{"fs", "projects", ""}},
+      {"folderbeacon://FS.example.com/Projects$/x", ShareLink{"FS.example.com", "Projects$", "x"}},
+      {"folderbeacon://192.168.1.5/p/x", ShareLink{"192.168.1.5", "p", "x"}},
+      {"folderbeacon://file_srv-2/p/x", ShareLink{"file_srv-2", "p", "x"}},
+      // The rest stays inside the share, as in a UNC path; "." goes.
+      {"folderbeacon://fs/projects/../../etc/passwd", ShareLink{"fs", "projects", "etc/passwd"}},
+      {"folderbeacon://fs/projects/a/./b/../c/", ShareLink{"fs", "projects", "a/c"}},
+      {"folderbeacon:\\\\fs\\projects\\..", ShareLink{"fs", "projects", ""}},
+      {"folderbeacon://fs/projects/a%2F..%2F..%5C..%5Cx", ShareLink{"fs", "projects", "x"}},
+      {"folderbeacon://fs/p/a\0b"s, ShareLink{"fs", "p", "a\0b"s}},
+      // An escaped "/" in the host separates, as the Windows rules read it.
+      {"folderbeacon://fs%2Fother/p/x", ShareLink{"fs", "other", "p/x"}},
+      // Not a share: no server and share, no UNC path, a user or a port, or
+      // a server that is no plain host name.
+      {"folderbeacon:///home/u/x", std::nullopt},
+      {"folderbeacon:/fs/projects/x", std::nullopt},
+      {"folderbeacon:fs/projects/x", std::nullopt},
+      {"folderbeacon://fs", std::nullopt},
+      {"folderbeacon://fs/", std::nullopt},
+      {"folderbeacon:\\\\fs\\\\", std::nullopt},
+      {"folderbeacon://fs/./x", std::nullopt},
+      {"folderbeacon://fs/../x", std::nullopt},
+      {"folderbeacon://C:/Users/me", std::nullopt},
+      {"folderbeacon:\\\\\\C:\\x", std::nullopt},
+      {"folderbeacon://user@fs/projects/x", std::nullopt},
+      {"folderbeacon://user:pw@fs/projects/x", std::nullopt},
+      {"folderbeacon://@fs/projects/x", std::nullopt},
+      {"folderbeacon://fs:445/projects/x", std::nullopt},
+      {"folderbeacon://fs:/projects/x", std::nullopt},
+      {"folderbeacon:////user@fs/projects/x", std::nullopt},
+      {"folderbeacon://user@fs x/projects/x", std::nullopt},
+      {"folderbeacon:\\\\?\\C:\\x", std::nullopt},
+      {"folderbeacon:\\\\.\\pipe\\x", std::nullopt},
+      {"folderbeacon:\\\\..\\p\\x", std::nullopt},
+      {"folderbeacon://[::1]/p/x", std::nullopt},
+      {"folderbeacon://my host/p/x", std::nullopt},
+      {"folderbeacon://ho%2540st/p/x", std::nullopt},
+      {"folderbeacon://h%C3%A4st/p/x", std::nullopt},
+      {"folderbeacon://%2525/p/x", std::nullopt},
+      {"folderbeacon://fs/p/%zz", std::nullopt},
+      {"mailto://fs/p/x", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(base::Quote(c.link));
+    EXPECT_EQ(Describe(ShareLinkOf(c.link)), Describe(c.share));
+  }
+}
+
+TEST(ShareLinkOf, ReadsEveryShareLinkAsTheSameFileUnderBothRules) {
+  // Every result of the link rules stays as it was: a share link is what the
+  // Windows rules read as \\H\S\R, and the slash rules as /H/S/R.
+  for (const std::string link : {"folderbeacon://fs/projects/Q3/report.pdf",
+                                  "folderbeacon:\\\\fs\\projects\\Q3\\report.pdf",
+                                  "folderbeacon:////fs/projects/Q3/report.pdf", "folderbeacon://fs/p/a%2520b"}) {
+    SCOPED_TRACE(link);
+    const std::optional<ShareLink> s = ShareLinkOf(link);
+    ASSERT_TRUE(s);
+    std::string unc = "\\\\" + s->server + "\\" + s->share + "\\" + s->rest;
+    for (char& c : unc) {
+      if (c == '/') c = '\\';
+    }
+    EXPECT_EQ(ParseFolderBeaconURLForOS(link, "windows").value, unc);
+    EXPECT_EQ(ParseFolderBeaconURLForOS(link, "linux").value, "/" + s->server + "/" + s->share + "/" + s->rest);
+  }
+}
+
+TEST(IsPlainHostName, LettersDigitsHyphenDotUnderscore) {
+  for (const char* name : {"fs", "FS", "fs.example.com", "192.168.1.5", "file_srv-2", "a", "-x", "x."}) {
+    EXPECT_TRUE(IsPlainHostName(name)) << name;
+  }
+  for (const char* name :
+       {"", ".", "..", "...", "?", "fs:445", "u@fs", "fs/x", "f%41", "[::1]", "my host", "h\xc3\xa4st", "fs\\x"}) {
+    EXPECT_FALSE(IsPlainHostName(name)) << name;
+  }
+  EXPECT_FALSE(IsPlainHostName("fs\0x"s));
+}
+
+TEST(CleanShareRest, NeverLeavesTheShare) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},       {"a/b", "a/b"}, {"a\\b\\", "a/b"}, {"../../x", "x"}, {"a/../../b", "b"},
+      {"./a//b", "a/b"}, {"..", ""},   {"/a", "a"},       {"a\0b"s, "a\0b"s},
+  };
+  for (const auto& [rest, want] : cases) {
+    EXPECT_EQ(CleanShareRest(rest), want) << base::Quote(rest);
+  }
+}
+
+}  // namespace
+}  // namespace folderbeacon::url_parser
