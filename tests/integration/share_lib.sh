@@ -167,8 +167,11 @@ EOF
     pdbedit -s "$dir/smb.conf" -a -t -u "$FBSH_VAULT_USER" >>"$FB_LOG/smbd.log" 2>&1 ||
     fb_die "pdbedit could not add $FBSH_VAULT_USER: $(tail -n 5 "$FB_LOG/smbd.log")"
   # Marked, so that the helpers smbd starts on demand (samba-dcerpcd, the
-  # rpcd_* servers) end with the test too.
-  env "FOLDERBEACON_TEST_MARK=$FB_ROOT" smbd --foreground --no-process-group -s "$dir/smb.conf" \
+  # rpcd_* servers) end with the test too. In a session of its own, made
+  # by setsid (smbd's own attempt would fail then: --no-process-group): when
+  # it ends, smbd signals its whole process group, which must not be the
+  # test's.
+  setsid env "FOLDERBEACON_TEST_MARK=$FB_ROOT" smbd --foreground --no-process-group -s "$dir/smb.conf" \
     >>"$FB_LOG/smbd.log" 2>&1 &
   FBSH_SMBD_PID=$!
   fb_track_pid "$FBSH_SMBD_PID"
