@@ -4,8 +4,9 @@
 # takes in "filemanagers" (the file managers that the end-to-end tests reveal
 # in), "browsers" (the tests that follow links through real browsers and
 # xdg-desktop-portal), "documents" (the test that follows links in
-# documents) and "sessions" (window focus under X11, and Wayland); these
-# large sets come without recommended packages.
+# documents), "sessions" (window focus under X11, and Wayland) and "shares"
+# (links to files on network shares); these large sets come without
+# recommended packages.
 # Works as root, or through sudo for another user.
 set -eu
 what=${1:-build}
@@ -36,17 +37,22 @@ documents="libreoffice-writer evince okular
 # stealing, GTK 3 for Python (the window a link is followed from), and
 # headless sway with its keyboard and clipboard tools.
 sessions="metacity gir1.2-gtk-3.0 sway wtype wl-clipboard"
+# The share test: a Samba server on loopback in a network namespace of the
+# test's own (iproute2), GVfs's SMB backend and its FUSE folder for the GTK
+# file managers, and KIO's smb worker for Dolphin.
+shares="samba gvfs-backends gvfs-fuse iproute2 kio-extras"
 
 # Packages installed with their recommendations, and those without.
 heavy=""
 case $what in
   build) packages="$build $desktop" ;;
-  test) packages="$build $desktop $test" heavy="$filemanagers $accessibility $browsers $documents $sessions" ;;
+  test) packages="$build $desktop $test" heavy="$filemanagers $accessibility $browsers $documents $sessions $shares" ;;
   filemanagers) packages="$desktop" heavy="$filemanagers $accessibility" ;;
   browsers) packages="$desktop" heavy="$browsers" ;;
   documents) packages="$desktop" heavy="$documents" ;;
   sessions) packages="$desktop" heavy="$sessions $accessibility" ;;
-  *) echo "usage: $0 [build|test|filemanagers|browsers|documents|sessions]" >&2; exit 2 ;;
+  shares) packages="$desktop" heavy="$shares $filemanagers $accessibility" ;;
+  *) echo "usage: $0 [build|test|filemanagers|browsers|documents|sessions|shares]" >&2; exit 2 ;;
 esac
 
 if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi

@@ -53,7 +53,8 @@
 #                                follows LINK through the launcher: exit 0,
 #                                nothing on standard error, a window titled
 #                                FOLDER's last name with WANT (one of them)
-#                                the only selected item
+#                                the only selected item; FBM_ANSWER: a
+#                                function run meanwhile
 #   fbm_copy_by_action WANT      "Copy FolderBeacon link" from the keyboard
 #                                in FBM_WID: the clipboard must hold WANT
 
@@ -329,14 +330,22 @@ fbm_file_manager_running() {
 # launcher, as the desktop entry runs it; FolderBeacon must exit 0 without a
 # word on standard error, and a window titled FOLDER's last name must appear
 # with one of WANT (when given) as the only selected item. Leaves the window
-# in FBM_WID and the time from the link to the window in FBM_TOOK.
+# in FBM_WID and the time from the link to the window in FBM_TOOK. With
+# FBM_ANSWER set, that function runs while the launcher does (to answer a
+# dialog, say); its failure is a failure of the reveal.
 fbm_reveal() {
-  local what=$1 link=$2 folder=$3 status title start
+  local what=$1 link=$2 folder=$3 status title start pid
   shift 3
   echo "$FBM_CURRENT, $what: $link" >>"$FBM_LOG"
   start=$EPOCHREALTIME
   timeout --kill-after=5 60 "${FBM_USER[@]}" env "FOLDERBEACON_TEST_MARK=$FBM_ROUND" PATH="$FBD_SYSTEM_PATH" \
-    "$FBM_LAUNCHER" "$link" >"$FB_LOG/reveal.out" 2>"$FB_LOG/reveal.err"
+    "$FBM_LAUNCHER" "$link" >"$FB_LOG/reveal.out" 2>"$FB_LOG/reveal.err" &
+  pid=$!
+  if [ -n "${FBM_ANSWER:-}" ] && ! "$FBM_ANSWER"; then
+    fb_fail "$FBM_CURRENT, $what: $FBM_ANSWER failed"
+    fbm_diagnose "$what"
+  fi
+  wait "$pid"
   status=$?
   FBM_WID=""
   FBM_CLIPBOARD=""
