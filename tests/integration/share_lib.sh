@@ -148,7 +148,7 @@ fbsh_start_samba() {
   printcap name = /dev/null
   disable spoolss = yes
   log file = $FB_LOG/smbd.log
-  log level = 1
+  log level = ${FBSH_SAMBA_LOG_LEVEL:-1}
 [projects]
   path = $FBSH_SHARES/projects
   guest ok = yes
