@@ -1,4 +1,5 @@
 # shellcheck shell=bash
+# shellcheck disable=SC2317  # the predicates run through fb_wait_until
 # The real file managers, headless, as on a desktop where the manager is not
 # running yet: Thunar, GNOME Files (Nautilus), Nemo, Caja and Dolphin. Source
 # it after lib.sh and desktop_lib.sh, after fb_setup; each manager gets a

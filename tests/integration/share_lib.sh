@@ -1,4 +1,5 @@
 # shellcheck shell=bash
+# shellcheck disable=SC2317  # the predicates run through fb_wait_until
 # A file server for the tests of links to network shares: Samba on a loopback
 # address of a network namespace of the test's own, the names of its servers
 # in a hosts file of the test's own, and GVfs on the test's private session
@@ -60,7 +61,6 @@ FBSH_STRANGER=stranger
 FBSH_STRANGER_ADDRESS=127.0.0.3
 FBSH_VAULT_USER=nobody
 FBSH_VAULT_PASSWORD='Vault pass 7'
-FBSH_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # GVfs's daemon (it starts gvfsd-fuse and the backends) and its metadata
 # store, which the GTK file managers ask.
 FBSH_GVFS_SERVICES=(/usr/share/dbus-1/services/org.gtk.vfs.Daemon.service
@@ -91,15 +91,19 @@ fbsh_enter_namespace() {
 _fbsh_namespace_setup() {
   local file file2
   # Samba binds only to addresses an interface carries.
-  ip link set lo up && ip addr add "$FBSH_SERVER_ADDRESS/32" dev lo && ip addr add "$FBSH_STRANGER_ADDRESS/32" dev lo ||
+  if ! ip link set lo up || ! ip addr add "$FBSH_SERVER_ADDRESS/32" dev lo ||
+    ! ip addr add "$FBSH_STRANGER_ADDRESS/32" dev lo; then
     fb_die "cannot set up the loopback interface"
-  file=$(mktemp) && file2=$(mktemp) || fb_die "mktemp failed"
+  fi
+  file=$(mktemp) || fb_die "mktemp failed"
+  file2=$(mktemp) || fb_die "mktemp failed"
   printf '127.0.0.1 localhost\n%s %s\n%s %s\n' "$FBSH_SERVER_ADDRESS" "$FBSH_SERVER" \
     "$FBSH_STRANGER_ADDRESS" "$FBSH_STRANGER" >"$file"
   printf 'passwd: files\ngroup: files\nshadow: files\nhosts: files\n' >"$file2"
   chmod 644 "$file" "$file2"
-  mount --bind "$file" /etc/hosts && mount --bind "$file2" /etc/nsswitch.conf ||
+  if ! mount --bind "$file" /etc/hosts || ! mount --bind "$file2" /etc/nsswitch.conf; then
     fb_die "cannot mount the test's hosts and nsswitch.conf"
+  fi
   # The mounts keep the files; nothing is left in /tmp.
   rm -f "$file" "$file2"
 }

@@ -70,6 +70,7 @@ fbm_desktop_user
 fbs_become_user
 fbsh_trap
 fbsh_gvfs_env
+# shellcheck disable=SC2119  # no shares beyond the two
 fbsh_start_samba
 fbsh_start_listener
 fb_start_x 1024x1280
@@ -80,7 +81,7 @@ server=$FBSH_SERVER
 folder="Q3 plans"
 for f in "projects/$folder/report, final.txt" "projects/$folder/budget.txt" "projects/$folder/notes.txt" \
   "vault/Salaries/2027.txt" "vault/Salaries/2026.txt"; do
-  mkdir -p "$FBSH_SHARES/${f%/*}" && : >"$FBSH_SHARES/$f" || fb_die "cannot create $f"
+  { mkdir -p "$FBSH_SHARES/${f%/*}" && : >"$FBSH_SHARES/$f"; } || fb_die "cannot create $f"
 done
 chown -R nobody:nogroup "$FBSH_SHARES/projects" "$FBSH_SHARES/vault"
 # The links, as the link maker writes them: each byte but A-Z a-z 0-9 - . _
@@ -116,17 +117,19 @@ EOF
   fi
 }
 
-# The mount dialog's answers (FBM_ANSWER): its text must name the share and
-# the server.
+# The mount dialog's answers (FBM_ANSWER). answer_dialog SHARE ARG...: the
+# dialog must name SHARE and the server, as GTK words it.
 answer_dialog() {
-  local text=$HOME/dialog.txt
+  local share=$1 text=$HOME/dialog.txt
+  shift
   fbm_as_user /usr/bin/python3 "$here/mount_answer.py" --wait 30 --text "$text" "$@" 2>>"$FBM_LOG" || return 1
-  grep -q "“$dialog_share” on “$server”" "$text" ||
+  # shellcheck disable=SC1111  # GTK's own quotation marks
+  grep -qF "“$share” on “$server”" "$text" ||
     fb_fail "$FBM_CURRENT: the mount dialog does not name the share and the server: $(tr '\n' '|' <"$text")"
 }
-answer_anonymous() { dialog_share=projects answer_dialog; }
+answer_anonymous() { answer_dialog projects; }
 answer_password() {
-  dialog_share=vault answer_dialog --user "$FBSH_VAULT_USER" --domain WORKGROUP --password "$FBSH_VAULT_PASSWORD"
+  answer_dialog vault --user "$FBSH_VAULT_USER" --domain WORKGROUP --password "$FBSH_VAULT_PASSWORD"
 }
 
 # unknown_server: the stranger's share. Run with a recording notify-send
