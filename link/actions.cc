@@ -89,13 +89,16 @@ std::string nemoAction(const std::string& exe) {
          "Quote=double\n";
 }
 
-// KIO replaces %F by the selected local paths, one argument each.
+// KIO replaces %U by the selected URLs, one argument each. Dolphin offers a
+// service menu on a share's smb:// files only when it takes URLs (%F asks
+// for local paths) and names the protocol.
 std::string dolphinServiceMenu(const std::string& exe) {
   return "# " + std::string(kLabel) + ": " + std::string(kMarker) +
          ".\n"
          "[Desktop Entry]\n"
          "Type=Service\n"
          "MimeType=all/all;\n"
+         "X-KDE-Protocols=file,smb\n"
          "Actions=folderbeaconCopyLink;\n"
          "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
          "\n"
@@ -105,7 +108,7 @@ std::string dolphinServiceMenu(const std::string& exe) {
          "\n"
          "Icon=edit-copy\n"
          "Exec=" +
-         exe + " --copy -- %F\n";
+         exe + " --copy --uris -- %U\n";
 }
 
 // Thunar replaces %F by the selected paths, each quoted for the shell.

@@ -63,7 +63,8 @@ TEST_F(ActionsTest, InstallListUninstallForEveryManager) {
   EXPECT_EQ(modeOf(caja), 0755);
   EXPECT_NE(slurp(nemo).find("Exec=/opt/fb/bin/folderbeacon-link --copy --uris -- %U\n"), std::string::npos);
   EXPECT_EQ(modeOf(dolphin), 0755);
-  EXPECT_NE(slurp(dolphin).find("Exec=/opt/fb/bin/folderbeacon-link --copy -- %F\n"), std::string::npos);
+  EXPECT_NE(slurp(dolphin).find("Exec=/opt/fb/bin/folderbeacon-link --copy --uris -- %U\n"),
+            std::string::npos);
   const std::string withOurs = slurp(uca);
   EXPECT_EQ(withOurs.substr(0, user.size() - 11), user.substr(0, user.size() - 11));
   EXPECT_NE(withOurs.find("<command>/opt/fb/bin/folderbeacon-link --copy -- %F</command>"),

@@ -2,18 +2,23 @@
 
 #include <errno.h>
 #include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "internal/base/executable.h"
 #include "internal/base/output.h"
+#include "internal/base/path.h"
 #include "internal/base/sys_error.h"
 #include "internal/base/text.h"
 #include "internal/options/options.h"
+#include "internal/shares/gvfs.h"
+#include "internal/shares/smb_uri.h"
 #include "link/actions.h"
 #include "link/clipboard.h"
 #include "link/link.h"
@@ -50,12 +55,43 @@ base::Result<std::string> workingDirectory() {
 
 struct Settings {
   bool html = false, markdown = false, copy = false, strict = false, uris = false;
+  /// XDG_RUNTIME_DIR, cleaned, when it is absolute: where GVfs mounts this
+  /// user's shares.
+  std::string runtimeDir;
 };
+
+// The output line for `link`, named `name`, in the form the settings ask for.
+std::string formatted(const std::string& link, std::string_view name, const Settings& settings) {
+  if (settings.html) return HtmlLink(link, name);
+  if (settings.markdown) return MarkdownLink(link, name);
+  return link;
+}
+
+// The line for a file on a network share, named by `what`, or an error
+// already printed.
+bool shareLine(const url_parser::ShareLink& share, std::string_view what, const Settings& settings,
+               std::string& line) {
+  base::Result<std::string> link = MakeShareLink(share, what);
+  if (!link.ok()) {
+    printLine(stderr, link.err.message());
+    return false;
+  }
+  line = formatted(link.value, ShareLinkName(share), settings);
+  return true;
+}
 
 // The output line for one argument, or an error already printed.
 bool lineFor(const std::string& arg, const Settings& settings, std::string& line) {
   std::string path;
-  if (settings.uris) {
+  // An absolute path is no URI, and some file managers hand one over for a
+  // local file where they give URIs for others.
+  if (settings.uris && !arg.starts_with('/')) {
+    // The file managers name files on a share they have not mounted as
+    // smb:// URIs; such a file exists only on the server, so there is
+    // nothing here to check.
+    if (std::optional<url_parser::ShareLink> share = shares::ShareOfSmbURI(arg)) {
+      return shareLine(*share, arg, settings, line);
+    }
     base::Result<std::string> fromUri = PathFromFileURI(arg);
     if (!fromUri.ok()) {
       printLine(stderr, fromUri.err.message());
@@ -75,7 +111,15 @@ bool lineFor(const std::string& arg, const Settings& settings, std::string& line
     cwd = wd.value;
   }
   const std::string absolute = AbsolutePath(path, cwd);
-  base::Result<std::string> link = MakeLink(absolute);
+  // A GVfs mount folder is one user's, and only while mounted: the link
+  // names the share instead, which every colleague reaches.
+  const std::optional<url_parser::ShareLink> share = shares::ShareOfGvfsPath(absolute, settings.runtimeDir);
+  base::Result<std::string> link;
+  if (share) {
+    link = MakeShareLink(*share, absolute);
+  } else {
+    link = MakeLink(absolute);
+  }
   if (!link.ok()) {
     printLine(stderr, link.err.message());
     return false;
@@ -89,14 +133,7 @@ bool lineFor(const std::string& arg, const Settings& settings, std::string& line
     }
     printError("note", base::Error::New(missing.message() + " (linked all the same)"));
   }
-  const std::string_view name = LastElement(absolute);
-  if (settings.html) {
-    line = HtmlLink(link.value, name);
-  } else if (settings.markdown) {
-    line = MarkdownLink(link.value, name);
-  } else {
-    line = link.value;
-  }
+  line = formatted(link.value, share ? ShareLinkName(*share) : LastElement(absolute), settings);
   return true;
 }
 
@@ -151,6 +188,9 @@ int Main(int argc, char** argv) {
     printLine(stderr, "no PATH given");
     writeUsage(stdout);
     return kExitUsage;
+  }
+  if (const char* runtime = getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
+    settings.runtimeDir = base::CleanPath(runtime);
   }
   int status = 0;
   std::string output;

@@ -1,5 +1,7 @@
 #include "link/link.h"
 
+#include <optional>
+
 #include "internal/base/path.h"
 #include "internal/base/text.h"
 #include "internal/url_parser/url_parser.h"
@@ -19,6 +21,24 @@ base::Error cannotLink(std::string_view path, std::string_view reason) {
   text += ": ";
   text += reason;
   return base::Error::New(std::move(text));
+}
+
+// Appends `text` to `out` with every byte but the unreserved ones and "/"
+// written as %XX, and "%" itself as `percent`.
+void appendEscaped(std::string_view text, std::string_view percent, std::string& out) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out.reserve(out.size() + text.size() * 3);
+  for (unsigned char c : text) {
+    if (isUnreserved(c) || c == '/') {
+      out += char(c);
+    } else if (c == '%') {
+      out += percent;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+  }
 }
 
 }  // namespace
@@ -46,19 +66,51 @@ base::Result<std::string> PathFromFileURI(std::string_view uri) {
 }
 
 std::string EncodeLink(std::string_view path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string link = "folderbeacon:";
-  link.reserve(link.size() + path.size() * 3);
-  for (unsigned char c : path) {
-    if (isUnreserved(c) || c == '/') {
-      link += char(c);
-    } else {
-      link += '%';
-      link += kHex[c >> 4];
-      link += kHex[c & 0xF];
-    }
+  appendEscaped(path, "%25", link);
+  return link;
+}
+
+std::string EncodeShareLink(const url_parser::ShareLink& share) {
+  std::string link = "folderbeacon://";
+  link += share.server;
+  link += '/';
+  appendEscaped(share.share, "%2525", link);
+  if (!share.rest.empty()) {
+    link += '/';
+    appendEscaped(share.rest, "%2525", link);
   }
   return link;
+}
+
+base::Result<std::string> MakeShareLink(const url_parser::ShareLink& share, std::string_view what) {
+  std::string link = EncodeShareLink(share);
+  std::string unc = "\\\\" + share.server + "\\" + share.share;
+  std::string path = "/" + share.server + "/" + share.share;
+  if (!share.rest.empty()) {
+    unc += "\\" + share.rest;
+    path += "/" + share.rest;
+  }
+  for (char& c : unc) {
+    if (c == '/') c = '\\';
+  }
+  const std::optional<url_parser::ShareLink> back = url_parser::ShareLinkOf(link);
+  const base::Result<std::string> onLinux = url_parser::ParseFolderBeaconURL(link);
+  const base::Result<std::string> onWindows = url_parser::ParseFolderBeaconURLForOS(link, "windows");
+  if (back == share && onLinux.value == path && onWindows.value == unc)
+    return {std::move(link), base::Error()};
+  if ((share.share + share.rest).find('\\') != std::string::npos) {
+    return {"", cannotLink(what, "links read a backslash as \"/\"")};
+  }
+  if (base::TrimSpace(share.share) != share.share || base::TrimSpace(share.rest) != share.rest) {
+    return {"", cannotLink(what, "links drop white space at the end of a path")};
+  }
+  if (!onWindows.ok()) return {"", cannotLink(what, onWindows.err.message())};
+  return {"", cannotLink(what, "its link leads to " + base::Quote(onWindows.value))};
+}
+
+std::string_view ShareLinkName(const url_parser::ShareLink& share) {
+  return share.rest.empty() ? std::string_view(share.share) : LastElement(share.rest);
 }
 
 base::Result<std::string> MakeLink(std::string_view path) {

@@ -2,13 +2,16 @@
 // Markdown. A link is "folderbeacon:" followed by the absolute path with
 // every byte except the unreserved characters (A-Z a-z 0-9 - . _ ~) and "/"
 // written as %XX: the link parser decodes that form exactly once, and
-// browsers pass it on unchanged.
+// browsers pass it on unchanged. A file on a network share gets the one
+// link that names it for every colleague, on Linux and on Windows:
+// "folderbeacon://SERVER/SHARE/REST".
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "internal/base/error.h"
+#include "internal/url_parser/url_parser.h"
 
 namespace folderbeacon::link {
 
@@ -31,6 +34,23 @@ std::string EncodeLink(std::string_view path);
 /// "links read a backslash as \"/\"",
 /// "its link leads to "OTHER"" (or the parser's own error).
 base::Result<std::string> MakeLink(std::string_view path);
+
+/// The portable link of a file on a network share, the same for every
+/// desktop and for Windows: "folderbeacon://SERVER/SHARE/REST", share and rest
+/// escaped as EncodeLink does, a "%" as "%2525" (the "//" route decodes
+/// twice). No check.
+std::string EncodeShareLink(const url_parser::ShareLink& share);
+
+/// The link for `share`, checked: the link parser reads it back as the same
+/// share, the slash rules as /SERVER/SHARE/REST and the Windows rules as
+/// exactly \\SERVER\SHARE\REST. Fails as MakeLink does, naming `what` (the
+/// path or URI the share came from):
+/// cannot link "WHAT": REASON
+base::Result<std::string> MakeShareLink(const url_parser::ShareLink& share, std::string_view what);
+
+/// The name a link to `share` shows: the last element of its rest, else the
+/// share.
+std::string_view ShareLinkName(const url_parser::ShareLink& share);
 
 /// The last element of `path` ("/" for the root).
 std::string_view LastElement(std::string_view path);

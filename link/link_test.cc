@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "internal/shares/gvfs.h"
+#include "internal/shares/smb_uri.h"
 #include "internal/url_parser/url_parser.h"
 
 namespace folderbeacon::link {
@@ -63,6 +68,91 @@ TEST(MakeLink, RefusesPathsALinkCannotCarry) {
     EXPECT_EQ(link.value, "");
     EXPECT_EQ(link.err.message(), message);
   }
+}
+
+using url_parser::ShareLink;
+
+// The Windows reading of a share link: exactly \\SERVER\SHARE\REST.
+std::string uncPath(const ShareLink& s) {
+  std::string unc = "\\\\" + s.server + "\\" + s.share + (s.rest.empty() ? "" : "\\" + s.rest);
+  for (char& c : unc) {
+    if (c == '/') c = '\\';
+  }
+  return unc;
+}
+
+TEST(MakeShareLink, OneLinkForEveryColleagueFromAGvfsPathOrAnSmbURI) {
+  // What a file manager names a file on a share with, the share link it gets,
+  // and the file in this user's GVfs mount that the link leads back to.
+  struct Case {
+    std::string from;
+    std::string link;
+    ShareLink share;
+  };
+  const std::vector<Case> cases = {
+      {"/run/user/1001/gvfs/smb-share:server=fs,share=projects/Q3/report.pdf",
+       "folderbeacon://fs/projects/Q3/report.pdf",
+       {"fs", "projects", "Q3/report.pdf"}},
+      {"smb://fs/projects/Q3/report.pdf",
+       "folderbeacon://fs/projects/Q3/report.pdf",
+       {"fs", "projects", "Q3/report.pdf"}},
+      {"/run/user/0/gvfs/smb-share:domain=WG,server=fs.example.com,share=team%20a,user=bob/Ä b/100%.txt",
+       "folderbeacon://fs.example.com/team%20a/%C3%84%20b/100%2525.txt",
+       {"fs.example.com", "team a", "Ä b/100%.txt"}},
+      {"smb://bob@NAS:445/Team$/it's%20%231.txt",
+       "folderbeacon://NAS/Team%24/it%27s%20%231.txt",
+       {"NAS", "Team$", "it's #1.txt"}},
+      {"/run/user/1001/gvfs/smb-share:server=fs,share=projects",
+       "folderbeacon://fs/projects",
+       {"fs", "projects", ""}},
+      {"smb://fs/p/a%2520b", "folderbeacon://fs/p/a%252520b", {"fs", "p", "a%20b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    std::optional<ShareLink> share =
+        c.from.starts_with("smb:") ? shares::ShareOfSmbURI(c.from) : shares::ShareOfGvfsPath(c.from);
+    ASSERT_TRUE(share);
+    EXPECT_EQ(*share, c.share);
+    const base::Result<std::string> link = MakeShareLink(*share, c.from);
+    ASSERT_TRUE(link.ok()) << link.err.message();
+    EXPECT_EQ(link.value, c.link);
+    // Read back: the same share; /SERVER/SHARE/REST under the slash rules;
+    // exactly the UNC path under the Windows rules.
+    EXPECT_EQ(url_parser::ShareLinkOf(link.value), share);
+    const std::string slashPath =
+        "/" + share->server + "/" + share->share + (share->rest.empty() ? "" : "/" + share->rest);
+    EXPECT_EQ(url_parser::ParseFolderBeaconURL(link.value).value, slashPath);
+    EXPECT_EQ(url_parser::ParseFolderBeaconURLForOS(link.value, "windows").value, uncPath(*share));
+  }
+}
+
+TEST(MakeShareLink, ReachesTheFileInTheGvfsMountItCameFrom) {
+  const std::string mount = "/run/user/1000/gvfs/smb-share:server=fs,share=projects";
+  for (const std::string rest : {"Q3/report.pdf", "a b/c%d#e?.txt", "x,y=z"}) {
+    const std::optional<ShareLink> share = shares::ShareOfGvfsPath(mount + "/" + rest);
+    ASSERT_TRUE(share);
+    const std::string link = MakeShareLink(*share, rest).value;
+    const std::optional<ShareLink> back = url_parser::ShareLinkOf(link);
+    ASSERT_TRUE(back) << link;
+    std::optional<ShareLink> mounted = shares::ShareOfGvfsFolderName("smb-share:server=fs,share=projects");
+    ASSERT_TRUE(mounted);
+    EXPECT_TRUE(shares::SameShare(*back, *mounted));
+    EXPECT_EQ(mount + "/" + back->rest, mount + "/" + rest);
+  }
+}
+
+TEST(MakeShareLink, RefusesWhatALinkCannotCarry) {
+  const std::pair<ShareLink, std::string> cases[] = {
+      {{"fs", "p", "a\\b"}, "cannot link \"W\": links read a backslash as \"/\""},
+      {{"fs", "p", "x "}, "cannot link \"W\": links drop white space at the end of a path"},
+      {{"fs", "p ", ""}, "cannot link \"W\": links drop white space at the end of a path"},
+  };
+  for (const auto& [share, message] : cases) EXPECT_EQ(MakeShareLink(share, "W").err.message(), message);
+}
+
+TEST(ShareLinkName, TheLastElementOrTheShare) {
+  EXPECT_EQ(ShareLinkName({"fs", "p", "a/b.txt"}), "b.txt");
+  EXPECT_EQ(ShareLinkName({"fs", "p", ""}), "p");
 }
 
 TEST(AbsolutePath, JoinsAndCleansWithoutResolving) {

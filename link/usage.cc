@@ -10,7 +10,7 @@ void writeUsage(std::FILE* out) {
       "  --markdown            Print [NAME](LINK) for each PATH\n"
       "  --copy                Also put the output on the clipboard\n"
       "  --strict              Refuse paths that do not exist\n"
-      "  --uris                Each PATH is a file: URI\n"
+      "  --uris                Each PATH is a file: or smb: URI, or an absolute path\n"
       "  --install-actions     Add \"Copy FolderBeacon link\" to the file managers\n"
       "  --uninstall-actions   Remove that action again\n"
       "  --list-actions        Tell where the action is installed\n"

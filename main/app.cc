@@ -1,6 +1,7 @@
 #include "main/app.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,23 @@ bool linkMayBeShown(const platform::Manager& manager) {
   // for the notification. One that cannot be shown changes nothing.
   if (verdict.value.floodBegins) manager.Notify(std::string(kFloodSummary), std::string(kFloodBody));
   return false;
+}
+
+// What a user who followed the link from a browser, and so sees no error
+// output, reads when a file on a network share cannot be shown; the body is
+// the platform's message, which names the share and how to reach it.
+constexpr std::string_view kShareSummary = "FolderBeacon did not show a file on a network share";
+
+/// Shows what the link `link`, read as `path`, names: a file on a network
+/// share when the link or the path names one, else the path.
+base::Error openLink(const platform::Manager& manager, std::string_view link, const std::string& path) {
+  std::optional<url_parser::ShareLink> share = url_parser::ShareLinkOf(link);
+  if (!share) share = manager.ShareOfPath(path);
+  if (!share) return manager.OpenTarget(path);
+  base::Error err = manager.OpenShare(*share);
+  // One that cannot be shown changes nothing: the error output says it too.
+  if (!err.ok()) manager.Notify(std::string(kShareSummary), err.message());
+  return err;
 }
 
 }  // namespace
@@ -123,7 +141,7 @@ int Main(int argc, char** argv) {
     // After the parser: a link that cannot be shown anyway takes nothing
     // from the bucket and is reported as what it is.
     if (!linkMayBeShown(*manager)) return kExitFailure;
-    if (base::Error err = manager->OpenTarget(path.value); !err.ok()) {
+    if (base::Error err = openLink(*manager, positional[0], path.value); !err.ok()) {
       printError("launcher error", err);
       return kExitFailure;
     }

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "internal/base/error.h"
 #include "internal/platform/common/status/status.h"
+#include "internal/url_parser/url_parser.h"
 
 namespace folderbeacon::platform {
 
@@ -25,6 +27,23 @@ class Manager {
   virtual base::Error Uninstall() const = 0;
   /// Shows the user a desktop notification: a `summary` line and a `body`.
   virtual base::Error Notify(const std::string& summary, const std::string& body) const = 0;
+
+  /// The network share that the local `path` stands for on this platform
+  /// (where the desktop mounts shares for one user), or nothing. The
+  /// default knows no such place.
+  virtual std::optional<url_parser::ShareLink> ShareOfPath(const std::string& path) const {
+    (void)path;
+    return std::nullopt;
+  }
+  /// Shows the file `link.rest` of share `link.share` on server
+  /// `link.server`, making the desktop contact no server it does not use
+  /// already; the error names server and share and says how to reach them.
+  /// The default shows /SERVER/SHARE/REST with OpenTarget.
+  virtual base::Error OpenShare(const url_parser::ShareLink& link) const {
+    std::string path = "/" + link.server + "/" + link.share;
+    if (!link.rest.empty()) path += "/" + link.rest;
+    return OpenTarget(path);
+  }
 };
 
 /// The Manager of the platform this program is built for; cannot fail.

@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::string_view kRuntimeRoot = "/run/user/";
 constexpr std::string_view kSmbShareType = "smb-share:";
+constexpr std::string_view kGvfsFolder = "/gvfs/";
 
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
@@ -60,14 +61,21 @@ std::optional<ShareLink> ShareOfGvfsFolderName(std::string_view name) {
   return ShareLink{std::move(*server), std::move(*share), ""};
 }
 
-std::optional<ShareLink> ShareOfGvfsPath(std::string_view path) {
-  if (!path.starts_with(kRuntimeRoot)) return {};
-  std::string_view rest = path.substr(kRuntimeRoot.size());
-  const size_t uidEnd = rest.find('/');
-  if (uidEnd == std::string_view::npos || !allDigits(rest.substr(0, uidEnd))) return {};
-  rest = rest.substr(uidEnd + 1);
-  if (!rest.starts_with("gvfs/")) return {};
-  rest = rest.substr(5);
+std::optional<ShareLink> ShareOfGvfsPath(std::string_view path, std::string_view runtimeDir) {
+  std::string_view rest;
+  if (!runtimeDir.empty() && runtimeDir != "/" && path.starts_with(runtimeDir) &&
+      path.substr(runtimeDir.size()).starts_with(kGvfsFolder)) {
+    rest = path.substr(runtimeDir.size() + kGvfsFolder.size());
+  } else if (path.starts_with(kRuntimeRoot)) {
+    rest = path.substr(kRuntimeRoot.size());
+    const size_t uidEnd = rest.find('/');
+    if (uidEnd == std::string_view::npos || !allDigits(rest.substr(0, uidEnd))) return {};
+    rest = rest.substr(uidEnd);
+    if (!rest.starts_with(kGvfsFolder)) return {};
+    rest = rest.substr(kGvfsFolder.size());
+  } else {
+    return {};
+  }
   const size_t nameEnd = rest.find('/');
   std::optional<ShareLink> share = ShareOfGvfsFolderName(rest.substr(0, nameEnd));
   if (!share) return {};

@@ -21,10 +21,12 @@ using url_parser::ShareLink;
 std::optional<ShareLink> ShareOfGvfsFolderName(std::string_view name);
 
 /// The share that `path` is on when it lies in a GVfs SMB mount of any user:
-/// /run/user/UID/gvfs/NAME[/REST] with UID all digits and NAME read by
-/// ShareOfGvfsFolderName; REST cleaned with url_parser::CleanShareRest.
-/// `path` is taken as it is (the link parser cleans its paths).
-std::optional<ShareLink> ShareOfGvfsPath(std::string_view path);
+/// /run/user/UID/gvfs/NAME[/REST] with UID all digits, or, when
+/// `runtimeDir` (this user's XDG_RUNTIME_DIR, clean and absolute) is given,
+/// RUNTIMEDIR/gvfs/NAME[/REST]; NAME read by ShareOfGvfsFolderName, REST
+/// cleaned with url_parser::CleanShareRest. `path` is taken as it is (the
+/// link parser cleans its paths).
+std::optional<ShareLink> ShareOfGvfsPath(std::string_view path, std::string_view runtimeDir = "");
 
 /// True when the server and share of `a` and `b` are the same, letter case
 /// ignored (ASCII), as SMB compares them.

@@ -14,7 +14,8 @@ using namespace std::string_literals;
 
 std::string Describe(const std::optional<ShareLink>& s) {
   if (!s) return "no share";
-  return "server " + base::Quote(s->server) + " share " + base::Quote(s->share) + " rest " + base::Quote(s->rest);
+  return "server " + base::Quote(s->server) + " share " + base::Quote(s->share) + " rest " +
+         base::Quote(s->rest);
 }
 
 TEST(ShareOfGvfsFolderName, ServerAndShareWithoutTheOtherKeys) {
@@ -66,6 +67,23 @@ TEST(ShareOfGvfsPath, AnyUsersMountWithTheRestInsideTheShare) {
   for (const auto& [path, want] : cases) {
     EXPECT_EQ(Describe(ShareOfGvfsPath(path)), Describe(want)) << base::Quote(path);
   }
+}
+
+TEST(ShareOfGvfsPath, ThisUsersRuntimeFolderWhereverItIs) {
+  const std::string runtime = "/tmp/session/runtime";
+  const std::vector<std::pair<std::string, std::optional<ShareLink>>> cases = {
+      {runtime + "/gvfs/smb-share:server=fs,share=projects/Q3/r.pdf",
+       ShareLink{"fs", "projects", "Q3/r.pdf"}},
+      {runtime + "/gvfs/smb-share:server=fs,share=projects", ShareLink{"fs", "projects", ""}},
+      {"/run/user/1001/gvfs/smb-share:server=fs,share=p/x", ShareLink{"fs", "p", "x"}},
+      {runtime + "/gvfs", std::nullopt},
+      {runtime + "x/gvfs/smb-share:server=fs,share=p/x", std::nullopt},
+      {"/tmp/session/gvfs/smb-share:server=fs,share=p/x", std::nullopt},
+  };
+  for (const auto& [path, want] : cases) {
+    EXPECT_EQ(Describe(ShareOfGvfsPath(path, runtime)), Describe(want)) << path;
+  }
+  EXPECT_EQ(ShareOfGvfsPath("/gvfs/smb-share:server=fs,share=p/x", "/"), std::nullopt);
 }
 
 TEST(SameShare, IgnoresAsciiLetterCaseOnly) {

@@ -21,7 +21,8 @@ std::optional<SmbParts> splitSmbURI(std::string_view uri) {
   const size_t slash = rest.find('/');
   std::string_view authority = rest.substr(0, slash);
   const std::string_view path = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
-  if (const size_t at = authority.rfind('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
+  if (const size_t at = authority.rfind('@'); at != std::string_view::npos)
+    authority = authority.substr(at + 1);
   if (const size_t colon = authority.rfind(':'); colon != std::string_view::npos) {
     if (authority.substr(colon + 1).find_first_not_of("0123456789") != std::string_view::npos) return {};
     authority = authority.substr(0, colon);

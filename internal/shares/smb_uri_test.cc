@@ -14,7 +14,8 @@ using namespace std::string_literals;
 
 std::string Describe(const std::optional<ShareLink>& s) {
   if (!s) return "no share";
-  return "server " + base::Quote(s->server) + " share " + base::Quote(s->share) + " rest " + base::Quote(s->rest);
+  return "server " + base::Quote(s->server) + " share " + base::Quote(s->share) + " rest " +
+         base::Quote(s->rest);
 }
 
 TEST(SmbURI, ServerThenShareAndRestEscapedLikeAFileURI) {

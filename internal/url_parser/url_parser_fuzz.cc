@@ -41,12 +41,14 @@ void checkShape(const Result<std::string>& r, std::string_view link) {
 // A share link is a UNC path under the Windows rules, with a plain server,
 // a share and a clean rest; where no ".." climbs, the slash rules read it as
 // /SERVER/SHARE/REST.
-void checkShareLink(std::string_view link, const Result<std::string>& slash, const Result<std::string>& windows) {
+void checkShareLink(std::string_view link, const Result<std::string>& slash,
+                    const Result<std::string>& windows) {
   const std::optional<up::ShareLink> share = up::ShareLinkOf(link);
   if (!share) return;
   check(windows.ok() && windows.value.starts_with("\\\\"), "share link without a UNC path", link);
   check(up::IsPlainHostName(share->server), "share link with an odd server", link);
-  check(!share->share.empty() && share->share != "." && share->share != "..", "share link with an odd share", link);
+  check(!share->share.empty() && share->share != "." && share->share != "..", "share link with an odd share",
+        link);
   check(up::CleanShareRest(share->rest) == share->rest, "share link with a rest not clean", link);
   const std::string unc = windows.value + "\\";
   if (unc.find("\\..\\") != std::string::npos || unc.find("\\.\\") != std::string::npos) return;

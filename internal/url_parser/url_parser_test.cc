@@ -442,7 +442,8 @@ namespace {
 
 std::string Describe(const std::optional<ShareLink>& s) {
   if (!s) return "no share";
-  return "server " + base::Quote(s->server) + " share " + base::Quote(s->share) + " rest " + base::Quote(s->rest);
+  return "server " + base::Quote(s->server) + " share " + base::Quote(s->share) + " rest " +
+         base::Quote(s->rest);
 }
 
 TEST(ShareLinkOf, ServerShareAndRestOfEveryFormOfAUNCPath) {
@@ -514,9 +515,9 @@ TEST(ShareLinkOf, ServerShareAndRestOfEveryFormOfAUNCPath) {
 TEST(ShareLinkOf, ReadsEveryShareLinkAsTheSameFileUnderBothRules) {
   // Every result of the link rules stays as it was: a share link is what the
   // Windows rules read as \\H\S\R, and the slash rules as /H/S/R.
-  for (const std::string link : {"folderbeacon://fs/projects/Q3/report.pdf",
-                                  "folderbeacon:\\\\fs\\projects\\Q3\\report.pdf",
-                                  "folderbeacon:////fs/projects/Q3/report.pdf", "folderbeacon://fs/p/a%2520b"}) {
+  for (const std::string link :
+       {"folderbeacon://fs/projects/Q3/report.pdf", "folderbeacon:\\\\fs\\projects\\Q3\\report.pdf",
+        "folderbeacon:////fs/projects/Q3/report.pdf", "folderbeacon://fs/p/a%2520b"}) {
     SCOPED_TRACE(link);
     const std::optional<ShareLink> s = ShareLinkOf(link);
     ASSERT_TRUE(s);
@@ -525,7 +526,8 @@ TEST(ShareLinkOf, ReadsEveryShareLinkAsTheSameFileUnderBothRules) {
       if (c == '/') c = '\\';
     }
     EXPECT_EQ(ParseFolderBeaconURLForOS(link, "windows").value, unc);
-    EXPECT_EQ(ParseFolderBeaconURLForOS(link, "linux").value, "/" + s->server + "/" + s->share + "/" + s->rest);
+    EXPECT_EQ(ParseFolderBeaconURLForOS(link, "linux").value,
+              "/" + s->server + "/" + s->share + "/" + s->rest);
   }
 }
 
@@ -533,8 +535,8 @@ TEST(IsPlainHostName, LettersDigitsHyphenDotUnderscore) {
   for (const char* name : {"fs", "FS", "fs.example.com", "192.168.1.5", "file_srv-2", "a", "-x", "x."}) {
     EXPECT_TRUE(IsPlainHostName(name)) << name;
   }
-  for (const char* name :
-       {"", ".", "..", "...", "?", "fs:445", "u@fs", "fs/x", "f%41", "[::1]", "my host", "h\xc3\xa4st", "fs\\x"}) {
+  for (const char* name : {"", ".", "..", "...", "?", "fs:445", "u@fs", "fs/x", "f%41", "[::1]", "my host",
+                           "h\xc3\xa4st", "fs\\x"}) {
     EXPECT_FALSE(IsPlainHostName(name)) << name;
   }
   EXPECT_FALSE(IsPlainHostName("fs\0x"s));
@@ -542,8 +544,8 @@ TEST(IsPlainHostName, LettersDigitsHyphenDotUnderscore) {
 
 TEST(CleanShareRest, NeverLeavesTheShare) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", ""},       {"a/b", "a/b"}, {"a\\b\\", "a/b"}, {"../../x", "x"}, {"a/../../b", "b"},
-      {"./a//b", "a/b"}, {"..", ""},   {"/a", "a"},       {"a\0b"s, "a\0b"s},
+      {"", ""},          {"a/b", "a/b"}, {"a\\b\\", "a/b"}, {"../../x", "x"},   {"a/../../b", "b"},
+      {"./a//b", "a/b"}, {"..", ""},     {"/a", "a"},       {"a\0b"s, "a\0b"s},
   };
   for (const auto& [rest, want] : cases) {
     EXPECT_EQ(CleanShareRest(rest), want) << base::Quote(rest);

@@ -126,7 +126,7 @@ check_action() {
 #   caja      the same with CAJA_SCRIPT_SELECTED_URIS
 #   nemo      Exec with %U replaced by each URI inside the Quote= quotes,
 #             joined with blanks, then split by GLib's shell parser
-#   dolphin   Exec split, %F replaced by the paths, one argument each
+#   dolphin   Exec split, %U replaced by the URIs, one argument each
 #   thunar    command with %F replaced by the paths quoted by g_shell_quote,
 #             then split by GLib's shell parser
 make_argv() {
@@ -153,8 +153,9 @@ elif kind == "nemo":
 elif kind == "dolphin":
     kf, g = keyfile("Desktop Action folderbeaconCopyLink")
     argv = []
+    uris = [Gio.File.new_for_path(p).get_uri() for p in paths]
     for word in GLib.shell_parse_argv(kf.get_string(g, "Exec"))[1]:
-        argv += paths if word == "%F" else [word]
+        argv += uris if word == "%U" else [word]
 elif kind == "thunar":
     import xml.dom.minidom
     doc = xml.dom.minidom.parse(file)

@@ -27,6 +27,7 @@ Manager New() {
   }
   if (m.dataDirs.empty()) m.dataDirs = {"/usr/local/share", "/usr/share"};
   m.startupID = launchStartupID(getenv("XDG_ACTIVATION_TOKEN"), getenv("DESKTOP_STARTUP_ID"));
+  m.sharePlaces = SharePlacesFromEnvironment(m.homeDir);
   m.run = runCommand;
   m.lookPath = findExecutable;
   return m;

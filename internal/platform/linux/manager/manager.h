@@ -7,6 +7,10 @@
 // so tests swap both.
 #pragma once
 
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -48,6 +52,29 @@ struct SystemEntry {
   std::string problem;  // why links do not reach FolderBeacon through it; "" when they do
 };
 
+/// Where this desktop records the SMB shares and servers the user already
+/// reaches (see share_reveal.cc for the order in which they count).
+struct SharePlaces {
+  /// XDG_RUNTIME_DIR when it is absolute, else "": GVfs mounts each share
+  /// the user opens in its "gvfs" folder.
+  std::string runtimeDir;
+  /// XDG_CONFIG_HOME when it is absolute, else HOME/.config: GTK's bookmarks.
+  std::string configHome;
+  /// XDG_DATA_HOME when it is absolute, else HOME/.local/share: KDE's places.
+  std::string dataHome;
+  /// The absolute entries of XDG_CONFIG_DIRS, in order (/etc/xdg when it has
+  /// none): each may hold the administrator's list, folderbeacon/servers.
+  std::vector<std::string> configDirs;
+  /// The system's mounts, where an administrator's cifs mount shows.
+  std::string mountInfo = "/proc/self/mountinfo";
+  /// The user this program runs as: the owner of runtimeDir.
+  uid_t uid = getuid();
+};
+
+/// The SharePlaces of the user whose home is `homeDir`, from the
+/// environment.
+SharePlaces SharePlacesFromEnvironment(const std::string& homeDir);
+
 class Manager final : public platform::Manager {
  public:
   std::string homeDir;  // never empty; "." when HOME is unset or empty
@@ -59,6 +86,10 @@ class Manager final : public platform::Manager {
   /// The id that the launcher gave this launch, handed to the file manager
   /// with ShowItems; "" when there is none (see startup_id.h).
   std::string startupID;
+  SharePlaces sharePlaces;
+  /// How long a reveal through Thunar waits for the user to answer its
+  /// mount dialog (see OpenShare).
+  std::chrono::milliseconds shareMountWait{120000};
   commandRunner run;
   lookPathFunc lookPath;
 
@@ -69,6 +100,19 @@ class Manager final : public platform::Manager {
   /// With notify-send, when it is on PATH. Errors: "notify-send failed: ...",
   /// or "no desktop notification tool is available".
   Error Notify(const std::string& summary, const std::string& body) const override;
+  /// A path in any user's GVfs SMB mount, this user's runtimeDir's
+  /// included (shares::ShareOfGvfsPath).
+  std::optional<url_parser::ShareLink> ShareOfPath(const std::string& path) const override;
+  /// Reveals, at the first place that applies: /SERVER/SHARE/REST when
+  /// /SERVER/SHARE exists; the file in the user's GVfs mount of the
+  /// share; smb://SERVER/SHARE/REST through ShowItems when the server is
+  /// known (knowsServer). Thunar shows an empty folder for such a URI, so
+  /// when it is the file manager (fileManagerIsThunar) it is asked to open
+  /// the share's root instead, which it mounts with its dialog, and the file
+  /// is shown once the share is mounted, within shareMountWait. Otherwise
+  /// runs nothing and fails with a message that names share and server and
+  /// how to connect.
+  Error OpenShare(const url_parser::ShareLink& link) const override;
 
   /// True exactly when `lookPath` finds `name`.
   bool hasCommand(const std::string& name) const;
@@ -96,6 +140,20 @@ class Manager final : public platform::Manager {
   /// own applicationsDir() left out), what it runs, and whether that is a
   /// FolderBeacon: `executablePath`, or an executable named folderbeacon.
   SystemEntry systemEntry(const std::string& executablePath) const;
+  /// The folders in sharePlaces.runtimeDir/gvfs that hold SMB shares, in
+  /// byte order, each with its server and share; none without a runtimeDir.
+  std::vector<std::pair<std::string, url_parser::ShareLink>> gvfsShareMounts() const;
+  /// True when the desktop already uses `server` (ASCII case ignored): a
+  /// share of it is mounted (GVfs, or a cifs/smb3 mount), the user's GTK or
+  /// KDE bookmarks hold an smb:// URI of it, or the administrator lists it
+  /// in folderbeacon/servers of a sharePlaces.configDirs folder.
+  bool knowsServer(std::string_view server) const;
+  /// True when the session bus's org.freedesktop.FileManager1 is Thunar: it
+  /// starts the service and finds it owned by the owner of
+  /// org.xfce.FileManager, which only Thunar provides (through gdbus).
+  bool fileManagerIsThunar() const;
+  /// Thunar's road to a file on a share that is not mounted (OpenShare).
+  Error revealThroughThunar(const url_parser::ShareLink& link) const;
 };
 
 /// A Manager for the current user: HOME, XDG_DATA_HOME, XDG_DATA_DIRS, the
@@ -113,6 +171,10 @@ std::string targetToFileURI(std::string_view path);
 /// absolute. Error: "getwd .: REASON" when a relative path meets a working
 /// directory that cannot be named.
 Result<std::string> fallbackDirectory(const std::string& path);
+/// The runtime folder of a user other than `uid` that `path`, lexically
+/// cleaned, lies in or is: "/run/user/N" or "/var/run/user/N" with N not
+/// `uid`; "" when there is none. Such a path is never revealed or opened.
+std::string otherUsersRuntimeDir(std::string_view path, uid_t uid);
 
 // Installation.
 

@@ -10,17 +10,14 @@
 
 #include "internal/base/path.h"
 #include "internal/base/sys_error.h"
+#include "internal/base/text.h"
+#include "internal/base/uri.h"
 #include "internal/platform/linux/manager/manager.h"
 #include "internal/platform/linux/manager/tools.h"
 
 namespace folderbeacon::platform::linux_manager {
 
 namespace {
-
-bool isUnreservedURIByte(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  return std::string_view("-._~$&+,/:;=@").find(char(c)) != std::string_view::npos;
-}
 
 // stat(2) with symbolic links followed; a path holding NUL cannot be asked
 // about without truncating it, so it is no directory.
@@ -44,20 +41,7 @@ std::string parentOf(const std::string& dir) {
 std::string targetToFileURI(std::string_view path) {
   if (path.empty()) return "file:";
   if (path == "*") return "file://*";
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string uri = "file://";
-  uri.reserve(uri.size() + path.size() * 3);
-  for (char ch : path) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (isUnreservedURIByte(c)) {
-      uri += ch;
-    } else {
-      uri += '%';
-      uri += kHex[c >> 4];
-      uri += kHex[c & 0x0F];
-    }
-  }
-  return uri;
+  return "file://" + base::EscapeURIPath(path);
 }
 
 Result<std::string> fallbackDirectory(const std::string& path) {
@@ -76,6 +60,11 @@ Result<std::string> fallbackDirectory(const std::string& path) {
 }
 
 Error Manager::OpenTarget(const std::string& path) const {
+  // Another user's private folder is theirs even to name: not even its
+  // parent is opened for a path in it.
+  if (const std::string other = otherUsersRuntimeDir(path, sharePlaces.uid); !other.empty()) {
+    return Error::New(base::Quote(path) + " is in another user's private folder " + base::Quote(other));
+  }
   Outcome reveal = tryInOrder(*this, revealTools(targetToFileURI(path), startupID));
   if (reveal.succeeded) return {};
   std::vector<std::string> failures = std::move(reveal.failures);

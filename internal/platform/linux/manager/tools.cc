@@ -69,6 +69,29 @@ std::vector<Attempt> revealTools(const std::string& uri, const std::string& star
           {"dbus-send", dbusSendShowItemsArgs(uri, startupID), "dbus-send ShowItems failed: "}};
 }
 
+std::vector<Attempt> thunarLaunchTools(const std::string& uri, const std::string& startupID) {
+  return {{"gdbus",
+           {"call", "--session", "--dest", "org.xfce.FileManager", "--object-path", "/org/xfce/FileManager",
+            "--method", "org.xfce.FileManager.LaunchFiles", "'/'", "['" + uri + "']", "''",
+            gdbusString(startupID)},
+           "gdbus LaunchFiles failed: "}};
+}
+
+std::vector<Attempt> startFileManagerTools() {
+  return {{"gdbus",
+           {"call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+            "--method", "org.freedesktop.DBus.StartServiceByName", "'" + std::string(kFileManagerName) + "'",
+            "0"},
+           std::nullopt}};
+}
+
+std::vector<Attempt> nameOwnerTools(const std::string& busName) {
+  return {{"gdbus",
+           {"call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+            "--method", "org.freedesktop.DBus.GetNameOwner", "'" + busName + "'"},
+           std::nullopt}};
+}
+
 std::vector<Attempt> openFolderTools(const std::string& dir) {
   return {{"xdg-open", {dir}, "xdg-open fallback failed: "},
           {"gio", {"open", dir}, "gio open fallback failed: "}};

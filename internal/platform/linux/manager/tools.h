@@ -25,6 +25,16 @@ struct Attempt {
 /// Show the item whose file URI is `uri` selected: gdbus, then dbus-send;
 /// `startupID` (printable ASCII, or "") goes to the file manager as it is.
 std::vector<Attempt> revealTools(const std::string& uri, const std::string& startupID);
+/// Thunar's own way to open `uri`, which mounts a share with its dialog
+/// first: org.xfce.FileManager.LaunchFiles through gdbus. It launches what
+/// it is given, so `uri` must be a folder: a share's root.
+std::vector<Attempt> thunarLaunchTools(const std::string& uri, const std::string& startupID);
+/// Start the file manager's D-Bus service without showing anything:
+/// org.freedesktop.DBus.StartServiceByName through gdbus; no message.
+std::vector<Attempt> startFileManagerTools();
+/// Ask the session bus which connection owns `busName` (gdbus; no message):
+/// equal outputs mean one owner.
+std::vector<Attempt> nameOwnerTools(const std::string& busName);
 /// Open the folder `dir`: xdg-open, then gio open.
 std::vector<Attempt> openFolderTools(const std::string& dir);
 /// Make folderbeacon.desktop the MIME default: xdg-mime, then gio mime.
