@@ -50,7 +50,8 @@
 #                            the folder GVfs mounts SERVER's SHARE at (when
 #                            USER logged in: with its ",user=" key)
 #   fbsh_unmount_all         every GVfs mount of the desktop user unmounted
-#                            (gio mount --unmount), waits until gone
+#                            (gio mount --unmount), waits until they and
+#                            their backend are gone
 #   fbsh_trap                the EXIT trap, after fbs_become_user: the
 #                            desktop's processes end, the FUSE folder is
 #                            unmounted, then fb_cleanup
@@ -229,8 +230,15 @@ fbsh_unmount_all() {
   while IFS= read -r uri; do
     fbs_as_user timeout 20 gio mount --unmount "$uri" >>"$FB_LOG/gio.log" 2>&1
   done < <(fbs_as_user timeout 10 gio mount --list 2>/dev/null | sed -n 's/^Mount([0-9]*): .* -> \(smb:.*\)$/\1/p')
-  _fbsh_no_mounts() { [ -z "$(ls -A "$XDG_RUNTIME_DIR/gvfs" 2>/dev/null)" ]; }
-  fb_wait_until 20 _fbsh_no_mounts || fb_fail "GVfs mounts left: $(ls -A "$XDG_RUNTIME_DIR/gvfs")"
+  # As the user: FUSE lets no one else, root included, into the folder. The
+  # SMB backend must have ended too: for a moment after the unmount, GVfs
+  # still hands the share's URIs to it, and a file manager answers them with
+  # "Object does not exist at path /org/gtk/vfs/mount/1". (The namespace
+  # shows only the test's processes.)
+  _fbsh_no_mounts() {
+    [ -z "$(fbs_as_user ls -A "$XDG_RUNTIME_DIR/gvfs" 2>/dev/null)" ] && ! pgrep -x gvfsd-smb >/dev/null
+  }
+  fb_wait_until 20 _fbsh_no_mounts || fb_fail "GVfs mounts left: $(fbs_as_user ls -A "$XDG_RUNTIME_DIR/gvfs" 2>&1)"
 }
 
 # The FUSE folder must be gone before fb_cleanup removes the throwaway root:
