@@ -96,27 +96,40 @@ def texts(window):
     return out
 
 
-def press(accessible):
+def click(accessible):
+    """A click in the middle of ACCESSIBLE, as a user makes it."""
     try:
-        return Atspi.Action.do_action(accessible, 0)
+        box = Atspi.Component.get_extents(accessible, Atspi.CoordType.SCREEN)
     except GLib.Error:
         return False
+    if box.width <= 0 or box.height <= 0:
+        return False
+    x, y = box.x + box.width // 2, box.y + box.height // 2
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], check=False, timeout=10)
+    return True
+
+
+def press(accessible):
+    # GTK 4's check boxes offer no action: they are clicked.
+    try:
+        if Atspi.Action.get_n_actions(accessible) > 0 and Atspi.Action.do_action(accessible, 0):
+            return True
+    except GLib.Error:
+        pass
+    return click(accessible)
 
 
 def set_text(entry, text):
     try:
-        if entry.is_editable_text() and Atspi.EditableText.set_text_contents(entry, text):
+        if Atspi.EditableText.set_text_contents(entry, text):
             return True
     except GLib.Error:
         pass
-    # GTK 4 has no editable text interface: the entry gets the focus and the
-    # text is typed, as a user would.
-    try:
-        if not Atspi.Component.grab_focus(entry):
-            return False
-    except GLib.Error:
+    # GTK 4 has no editable text interface: the entry is clicked and the text
+    # typed, as a user would.
+    if not click(entry):
         return False
-    time.sleep(0.2)
+    time.sleep(0.3)
     subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+a", "BackSpace"], check=False, timeout=10)
     subprocess.run(["xdotool", "type", "--clearmodifiers", "--delay", "20", text], check=False, timeout=30)
     return True

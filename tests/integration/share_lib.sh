@@ -49,12 +49,9 @@
 #   fbsh_gvfs_folder SERVER SHARE [USER]
 #                            the folder GVfs mounts SERVER's SHARE at (when
 #                            USER logged in: with its ",user=" key)
-#   fbsh_unmount_all         every GVfs mount of the desktop user unmounted
-#                            (gio mount --unmount), waits until they and
-#                            their backend are gone
 #   fbsh_trap                the EXIT trap, after fbs_become_user: the
-#                            desktop's processes end, the FUSE folder is
-#                            unmounted, then fb_cleanup
+#                            desktop's processes end, every GVfs FUSE folder
+#                            under FB_ROOT is unmounted, then fb_cleanup
 
 FBSH_SERVER=fs
 FBSH_SERVER_ADDRESS=127.0.0.2
@@ -225,22 +222,6 @@ fbsh_gvfs_folder() {
   printf '%s/gvfs/smb-share:server=%s,share=%s%s\n' "$XDG_RUNTIME_DIR" "$1" "$2" "${3:+,user=$3}"
 }
 
-fbsh_unmount_all() {
-  local uri
-  while IFS= read -r uri; do
-    fbs_as_user timeout 20 gio mount --unmount "$uri" >>"$FB_LOG/gio.log" 2>&1
-  done < <(fbs_as_user timeout 10 gio mount --list 2>/dev/null | sed -n 's/^Mount([0-9]*): .* -> \(smb:.*\)$/\1/p')
-  # As the user: FUSE lets no one else, root included, into the folder. The
-  # SMB backend must have ended too: for a moment after the unmount, GVfs
-  # still hands the share's URIs to it, and a file manager answers them with
-  # "Object does not exist at path /org/gtk/vfs/mount/1". (The namespace
-  # shows only the test's processes.)
-  _fbsh_no_mounts() {
-    [ -z "$(fbs_as_user ls -A "$XDG_RUNTIME_DIR/gvfs" 2>/dev/null)" ] && ! pgrep -x gvfsd-smb >/dev/null
-  }
-  fb_wait_until 20 _fbsh_no_mounts || fb_fail "GVfs mounts left: $(fbs_as_user ls -A "$XDG_RUNTIME_DIR/gvfs" 2>&1)"
-}
-
 # The FUSE folder must be gone before fb_cleanup removes the throwaway root:
 # rm -r would go on into the shares.
 fbsh_trap() {
@@ -249,7 +230,9 @@ fbsh_trap() {
 }
 
 _fbsh_unmount_fuse() {
-  if [ -n "${XDG_RUNTIME_DIR:-}" ] && mountpoint -q "$XDG_RUNTIME_DIR/gvfs" 2>/dev/null; then
-    umount -l "$XDG_RUNTIME_DIR/gvfs" 2>/dev/null || fusermount3 -u -z "$XDG_RUNTIME_DIR/gvfs" 2>/dev/null
-  fi
+  local mnt
+  # Field 5 of mountinfo is the mount point; FB_ROOT holds no blanks.
+  for mnt in $(awk '/ - fuse\.gvfsd-fuse / { print $5 }' /proc/self/mountinfo); do
+    case $mnt in "$FB_ROOT"/*) umount -l "$mnt" 2>/dev/null || fusermount3 -u -z "$mnt" 2>/dev/null ;; esac
+  done
 }

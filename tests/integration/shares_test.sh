@@ -8,18 +8,19 @@
 # link" actions installed for a desktop user who is not root. One round per
 # manager, one start of the manager in it:
 #
-#   1. the share mounted (gio mount, as a user who connected before): the
-#      portable link folderbeacon://fs/projects/… selects the file, and so
-#      does the link another user's GVfs mount made
+#   1. the share not mounted, the server in the user's bookmarks (GTK's
+#      bookmarks; KDE's places for Dolphin): the portable link
+#      folderbeacon://fs/projects/…/budget.txt brings the manager's mount
+#      dialog, the test connects as Anonymous, and the file is selected
+#      (Dolphin connects without asking);
+#   2. the share mounted: the portable link to another file selects it, and
+#      so does the link another user's GVfs mount made for budget.txt
 #      (/run/user/4242/gvfs/smb-share:server=fs,share=projects/…);
-#   2. "Copy FolderBeacon link" on that file: the clipboard holds exactly
-#      the portable link;
-#   3. the share unmounted, the server in the user's bookmarks (GTK's
-#      bookmarks; KDE's places for Dolphin): the copied link brings the
-#      manager's mount dialog, the test connects as Anonymous, and the file
-#      is selected (Dolphin connects without asking); in GNOME Files the
-#      password share too, as a registered user;
-#   4. in the first round, a link to the share of a server nobody on this
+#   3. "Copy FolderBeacon link" on budget.txt: the clipboard holds exactly
+#      the portable link that case 1 followed;
+#   4. in GNOME Files, the password share, as a registered user in the
+#      dialog;
+#   5. in the first round, a link to the share of a server nobody on this
 #      desktop uses ("stranger"): FolderBeacon exits 1, names the server and
 #      the share on standard error and in a notification, and runs no file
 #      manager. A listener on the stranger's address records every
@@ -87,6 +88,7 @@ chown -R nobody:nogroup "$FBSH_SHARES/projects" "$FBSH_SHARES/vault"
 # The links, as the link maker writes them: each byte but A-Z a-z 0-9 - . _
 # ~ / as %XX.
 report_link="folderbeacon://$server/projects/Q3%20plans/report%2C%20final.txt"
+budget_portable="folderbeacon://$server/projects/Q3%20plans/budget.txt"
 # Another user's GVfs path, as earlier link makers wrote it (plain form).
 budget_link=$(fb_link_plain "/run/user/4242/gvfs/smb-share:server=$server,share=projects/$folder/budget.txt")
 salaries_link="folderbeacon://$server/vault/Salaries/2027.txt"
@@ -155,6 +157,16 @@ unknown_server() {
   fb_log "ok: the stranger's share: exit 1, \"$err\""
 }
 
+# close_window: closes FBM_WID (Ctrl+W), so that the next link to the same
+# folder must bring a window of its own. Some managers keep a last window
+# open; then the next window is still told apart by its selection.
+close_window() {
+  timeout 5 xdotool windowfocus --sync "$FBM_WID" >>"$FBM_LOG" 2>&1
+  timeout 5 xdotool key --clearmodifiers ctrl+w >>"$FBM_LOG" 2>&1
+  _window_gone() { ! timeout 5 xdotool getwindowname "$FBM_WID" >/dev/null 2>&1; }
+  fb_wait_until 5 _window_gone
+}
+
 app=$(fbd_copy_exe "Folder Beacon")
 if ! cp "$link_exe" "$FB_BIN/" || ! chmod 755 "$FB_BIN" "$FB_BIN/folderbeacon-link"; then
   fb_die "cannot copy $link_exe"
@@ -174,32 +186,35 @@ for FBM_CURRENT in "${FBM_MANAGERS[@]}"; do
     first=0
   fi
 
-  # 1. Mounted, as by a user who has connected before.
-  fbm_as_user timeout 30 gio mount -a "smb://$server/projects/" >>"$FBM_LOG" 2>&1 ||
-    fb_fail "$FBM_CURRENT: gio mount -a smb://$server/projects/ failed"
+  # 1. Not mounted; the server is bookmarked. (Before any mount: Thunar
+  # does not mount a share again that it has seen unmounted.)
+  bookmark
+  if [ "$FBM_CURRENT" = dolphin ]; then FBM_ANSWER=""; else FBM_ANSWER=answer_anonymous; fi
+  mapfile -t want < <(wants projects "$folder/budget.txt")
+  if fbm_reveal "the portable link, not mounted" "$budget_portable" "$folder" "${want[@]}"; then
+    fb_log "ok $FBM_CURRENT: the portable link, not mounted: connected, \"budget.txt\" selected ($FBM_TOOK s)"
+    close_window
+  fi
+  FBM_ANSWER=""
+
+  # 2. Mounted (by the manager's dialog; Dolphin's KIO mounts nothing).
+  if ! fbm_as_user test -d "$(fbsh_gvfs_folder "$server" projects)"; then
+    fbm_as_user timeout 30 gio mount -a "smb://$server/projects/" >>"$FBM_LOG" 2>&1 ||
+      fb_fail "$FBM_CURRENT: gio mount -a smb://$server/projects/ failed"
+  fi
   mapfile -t want < <(wants projects "$folder/report, final.txt")
   if fbm_reveal "the portable link, mounted" "$report_link" "$folder" "${want[@]}"; then
     fb_log "ok $FBM_CURRENT: the portable link selects \"report, final.txt\" on the mounted share ($FBM_TOOK s)"
+    close_window
   fi
   mapfile -t want < <(wants projects "$folder/budget.txt")
-  copied=""
   if fbm_reveal "another user's GVfs link, mounted" "$budget_link" "$folder" "${want[@]}"; then
     fb_log "ok $FBM_CURRENT: another user's GVfs link selects \"budget.txt\" ($FBM_TOOK s)"
-    # 2. The action on the file that is now selected.
-    want_link="folderbeacon://$server/projects/Q3%20plans/budget.txt"
-    fbm_copy_by_action "$want_link" && copied=$want_link
+    # 3. The action on the file that is now selected: the portable link,
+    # which case 1 followed.
+    fbm_copy_by_action "$budget_portable"
   fi
 
-  # 3. Not mounted; the server is bookmarked.
-  fbsh_unmount_all
-  bookmark
-  if [ -n "$copied" ]; then
-    if [ "$FBM_CURRENT" = dolphin ]; then FBM_ANSWER=""; else FBM_ANSWER=answer_anonymous; fi
-    mapfile -t want < <(wants projects "$folder/budget.txt")
-    if fbm_reveal "the copied link, not mounted" "$copied" "$folder" "${want[@]}"; then
-      fb_log "ok $FBM_CURRENT: the copied link, not mounted: connected, \"budget.txt\" selected ($FBM_TOOK s)"
-    fi
-  fi
   if [ "$FBM_CURRENT" = nautilus ]; then
     FBM_ANSWER=answer_password
     mapfile -t want < <(wants vault "Salaries/2027.txt")
@@ -208,7 +223,6 @@ for FBM_CURRENT in "${FBM_MANAGERS[@]}"; do
     fi
   fi
   FBM_ANSWER=""
-  fbsh_unmount_all
   fbm_end_round
   [ ! -e "$FBM_DECOY_MARK" ] || fb_fail "$FBM_CURRENT: the decoy application was started"
   fb_log "$FBM_CURRENT: $((SECONDS - round_started)) s"
