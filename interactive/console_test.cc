@@ -88,9 +88,14 @@ TEST(RunInteractive, InstallAndUninstallReportAndGoOn) {
   EXPECT_TRUE(ok.err.ok());
   EXPECT_EQ(ok.output, banner() + kPrompt + "Install completed.\n" + kPrompt + "Uninstall completed.\n" +
                            kPrompt + "Install completed.\n" + kPrompt + "\n");
-  // After each success the console asks where links go now.
-  EXPECT_EQ(manager.calls, (std::vector<std::string>{"Install /opt/fb", "Status /opt/fb", "Uninstall",
-                                                     "Status /opt/fb", "Install /opt/fb", "Status /opt/fb"}));
+  // Without a system-wide handler nothing more is asked than the action.
+  EXPECT_EQ(manager.calls, (std::vector<std::string>{"Install /opt/fb", "Uninstall", "Install /opt/fb"}));
+  // With one, after each success the console asks where links go now.
+  FakeManager beside;
+  beside.status.SystemHandler = "/usr/share/applications/folderbeacon.desktop";
+  runWith("i\nu", beside);
+  EXPECT_EQ(beside.calls,
+            (std::vector<std::string>{"Install /opt/fb", "Status /opt/fb", "Uninstall", "Status /opt/fb"}));
 
   FakeManager failing;
   failing.installErr = base::Error::New("open x: permission denied");

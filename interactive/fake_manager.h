@@ -30,6 +30,8 @@ class FakeManager : public platform::Manager {
     calls.push_back("Uninstall");
     return uninstallErr;
   }
+  // Answers as the status would, as the real manager does.
+  bool HasSystemHandler() const override { return !status.SystemHandler.empty(); }
   base::Error Notify(const std::string& summary, const std::string& body) const override {
     calls.push_back("Notify " + summary + " / " + body);
     return {};

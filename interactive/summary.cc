@@ -39,6 +39,9 @@ void writeStatusSummary(std::FILE* out, const platform::status::Status& status) 
 
 void writeSystemHandlerRemark(std::FILE* out, const platform::Manager& manager,
                               const std::string& executablePath) {
+  // Without a system-wide entry there is nothing to remark on, and the
+  // desktop tools that a Status asks are not worth running.
+  if (!manager.HasSystemHandler()) return;
   base::Result<platform::status::Status> got = manager.Status(executablePath);
   if (!got.ok() || got.value.SystemHandler.empty()) return;
   const platform::status::Status& status = got.value;

@@ -135,7 +135,10 @@ TEST(WriteSystemHandlerRemark, SaysWhereLinksGoNow) {
     OutputStream out;
     writeSystemHandlerRemark(out.get(), manager, "/bin/exe");
     EXPECT_EQ(out.text(), c.want);
-    EXPECT_EQ(manager.calls, std::vector<std::string>{"Status /bin/exe"});
+    // The status, and the desktop tools it asks, only when there is a
+    // system-wide handler to remark on.
+    EXPECT_EQ(manager.calls, c.systemHandler.empty() ? std::vector<std::string>{}
+                                                     : std::vector<std::string>{"Status /bin/exe"});
   }
   FakeManager failing;
   failing.status.SystemHandler = entry;

@@ -8,7 +8,7 @@
 
 #include "internal/base/path.h"
 #include "internal/base/sys_error.h"
-#include "internal/platform/linux/manager/files.h"
+#include "internal/system/files.h"
 #include "link/files.h"
 #include "link/thunar_uca.h"
 
@@ -162,7 +162,7 @@ std::vector<FileManager> fileManagers(const ActionPlaces& places) {
 
 // The file's content; value "" and no error when it does not exist.
 base::Result<std::string> readIfExists(const std::string& path, bool& exists) {
-  base::Result<std::string> read = platform::linux_manager::readFile(path);
+  base::Result<std::string> read = system::readFile(path);
   exists = read.ok();
   if (!read.ok() && access(path.c_str(), F_OK) != 0 && errno == ENOENT) return {"", base::Error()};
   return read;
@@ -172,7 +172,7 @@ base::Result<std::string> readIfExists(const std::string& path, bool& exists) {
 // configuration folders, else an empty list of actions.
 std::string systemUca(const ActionPlaces& places) {
   for (const std::string& dir : places.configDirs) {
-    base::Result<std::string> read = platform::linux_manager::readFile(dir + "/Thunar/uca.xml");
+    base::Result<std::string> read = system::readFile(dir + "/Thunar/uca.xml");
     if (read.ok()) return read.value;
   }
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n";

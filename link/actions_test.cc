@@ -5,14 +5,14 @@
 #include <filesystem>
 #include <set>
 
-#include "internal/platform/linux/manager/test_support.h"
+#include "internal/system/test_support.h"
 
 namespace folderbeacon::link {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::linux_manager::modeOf;
-using platform::linux_manager::slurp;
+using system::modeOf;
+using system::slurp;
 
 class ActionsTest : public testing::Test {
  protected:
@@ -20,7 +20,7 @@ class ActionsTest : public testing::Test {
 
   static void write(const std::string& path, const std::string& content) {
     fs::create_directories(fs::path(path).parent_path());
-    platform::linux_manager::spit(path, content);
+    system::spit(path, content);
   }
   static lookPathFunc having(std::set<std::string> programs) {
     return [programs](const std::string& name) -> base::Result<std::string> {
@@ -29,7 +29,7 @@ class ActionsTest : public testing::Test {
     };
   }
 
-  platform::linux_manager::TempDir tmp_;
+  system::TempDir tmp_;
   const std::string root_ = tmp_.path();
   ActionPlaces places_;
   const std::string exe_ = "/opt/fb/bin/folderbeacon-link";

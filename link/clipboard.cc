@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "internal/base/text.h"
-#include "internal/platform/linux/manager/exec.h"
+#include "internal/system/exec.h"
 
 namespace folderbeacon::link {
 
@@ -30,8 +30,8 @@ const std::vector<Tool>& tools() {
 
 Clipboard SystemClipboard() {
   return {
-      platform::linux_manager::findExecutable,
-      platform::linux_manager::runCommandWithInput,
+      system::findExecutable,
+      system::runCommandWithInput,
       [](const std::string& name) {
         const char* value = std::getenv(name.c_str());
         return std::string(value == nullptr ? "" : value);

@@ -1,14 +1,14 @@
 #include "link/files.h"
 
-#include "internal/platform/linux/manager/files.h"
+#include "internal/system/files.h"
 
 namespace folderbeacon::link {
 
 base::Error WriteFileWhole(const std::string& path, const std::string& content, mode_t mode) {
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  if (base::Error err = platform::linux_manager::makeDirAll(dir, 0755); !err.ok()) return err;
-  return platform::linux_manager::replaceFile(path, content, mode);
+  if (base::Error err = system::makeDirAll(dir, 0755); !err.ok()) return err;
+  return system::replaceFile(path, content, mode);
 }
 
 }  // namespace folderbeacon::link

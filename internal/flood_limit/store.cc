@@ -8,13 +8,13 @@
 #include <cstdint>
 
 #include "internal/base/path.h"
-#include "internal/platform/linux/manager/files.h"
+#include "internal/system/files.h"
 
 namespace folderbeacon::flood_limit {
 
 namespace {
 
-using platform::linux_manager::DirectoryLock;
+using system::DirectoryLock;
 
 constexpr std::string_view kVersion = "v1";
 constexpr std::string_view kNone = "-";
@@ -76,8 +76,7 @@ std::optional<State> ParseState(std::string_view text) {
 }
 
 base::Result<Verdict> Admit(const std::string& dir, const std::function<Nanos()>& now) {
-  namespace lm = platform::linux_manager;
-  if (base::Error err = lm::makeDirAll(dir, 0700); !err.ok()) return {Verdict{}, err};
+  if (base::Error err = system::makeDirAll(dir, 0700); !err.ok()) return {Verdict{}, err};
   DirectoryLock lock;
   if (base::Error err = lock.lock(dir); !err.ok()) return {Verdict{}, err};
 
@@ -85,16 +84,16 @@ base::Result<Verdict> Admit(const std::string& dir, const std::function<Nanos()>
   // Whatever cannot be read as a state, a missing file included, is a full
   // bucket: the worst it does is show up to a bucket's worth of links.
   State state;
-  if (const base::Result<std::string> text = lm::readFile(file); text.ok()) {
+  if (const base::Result<std::string> text = system::readFile(file); text.ok()) {
     state = ParseState(text.value).value_or(State{});
   }
   const Verdict verdict = Decide(state, now());
   // A run killed while writing leaves its temporary file; under the lock no
   // other run is writing one.
-  lm::removeLeftoverTemporaries(file);
+  system::removeLeftoverTemporaries(file);
   // The runtime folder is in memory and the state means nothing after a
   // restart: written whole, never flushed.
-  return {verdict, lm::replaceFile(file, FormatState(state), 0600, false)};
+  return {verdict, system::replaceFile(file, FormatState(state), 0600, false)};
 }
 
 }  // namespace folderbeacon::flood_limit

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "internal/platform/linux/manager/test_support.h"
+#include "internal/system/test_support.h"
 
 namespace folderbeacon::flood_limit {
 namespace {
 
-using platform::linux_manager::modeOf;
-using platform::linux_manager::ScopedEnv;
-using platform::linux_manager::slurp;
-using platform::linux_manager::spit;
-using platform::linux_manager::TempDir;
 using std::chrono::seconds;
+using system::modeOf;
+using system::ScopedEnv;
+using system::slurp;
+using system::spit;
+using system::TempDir;
 
 constexpr Nanos kStart = seconds(1000);
 

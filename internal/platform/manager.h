@@ -25,6 +25,10 @@ class Manager {
   virtual base::Result<status::Status> Status(const std::string& executablePath) const = 0;
   /// Removes the current user's handler files.
   virtual base::Error Uninstall() const = 0;
+  /// True when a handler installed for every user exists. Cheap: it reads
+  /// only the file system and runs no desktop tool, so a caller may ask it
+  /// before deciding whether a whole Status is worth its tool calls.
+  virtual bool HasSystemHandler() const = 0;
   /// Shows the user a desktop notification: a `summary` line and a `body`.
   virtual base::Error Notify(const std::string& summary, const std::string& body) const = 0;
 

@@ -40,6 +40,8 @@ TEST(ShareOfSmbURI, ServerShareAndRestWithoutUserOrPort) {
       {"smb://fs/my%20share/it%27s%20%231%3F.txt", ShareLink{"fs", "my share", "it's #1?.txt"}},
       {"smb://fs/p/a/../../../x", ShareLink{"fs", "p", "x"}},
       {"smb://fs/p/x?query#fragment", ShareLink{"fs", "p", "x"}},
+      // KIO hands over blanks and non-ASCII letters as they are.
+      {"smb://fs/projects/Q3 dir/Zürich 100%25.txt", ShareLink{"fs", "projects", "Q3 dir/Zürich 100%.txt"}},
       {"smb://fs/", std::nullopt},
       {"smb://fs", std::nullopt},
       {"smb:///p/x", std::nullopt},

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # The road of sandboxed browsers (Flatpak, Snap): a link handed to
 # xdg-desktop-portal's org.freedesktop.portal.OpenURI.OpenURI, which starts
-# the host's handler of the scheme. The real portal and its GTK backend run on
-# a private session bus by D-Bus activation (XDG_CURRENT_DESKTOP=GNOME) on an
-# X server (Xvfb); the recording file manager owns FileManager1.
+# the host's handler of the scheme. The real portal and its GTK backend
+# (xdg-desktop-portal-gtk) run on a private session bus by D-Bus activation
+# (XDG_CURRENT_DESKTOP=GNOME) on an X server (Xvfb); the recording file
+# manager owns FileManager1. This proves the GTK backend: the portal reads a
+# folder of portal files that holds only gtk.portal (fbd_portal_gtk), so the
+# GNOME or KDE backend installed beside it changes nothing, and the chooser
+# of 1 must come from the GTK backend.
 #
 # 1. An installation without the desktop database listing the handler (as
 #    --install left it before it ran update-desktop-database): --check says
@@ -47,15 +51,10 @@ export XDG_CURRENT_DESKTOP=GNOME
 fb_start_x
 
 # A bus that can start exactly the portal, its GTK backend and the
-# permission store, from copies of their service files. Activated services
-# inherit this environment: the X display, the throwaway HOME and XDG dirs.
+# permission store. Activated services inherit this environment: the X
+# display, the throwaway HOME and XDG dirs, the portal's own folder.
 services=$FB_ROOT/services
-mkdir -p "$services"
-for s in org.freedesktop.portal.Desktop org.freedesktop.impl.portal.desktop.gtk \
-  org.freedesktop.impl.portal.PermissionStore; do
-  grep -v '^SystemdService=' "/usr/share/dbus-1/services/$s.service" >"$services/$s.service" ||
-    fb_die "no D-Bus service file for $s"
-done
+fbd_portal_gtk "$services"
 fb_start_bus "$services"
 if command -v dbus-update-activation-environment >/dev/null; then
   timeout 10 dbus-update-activation-environment --all >>"$FB_LOG/portal.log" 2>&1
@@ -82,17 +81,24 @@ uri=file://$(fb_percent_encode "$folder/$name")
 want=$(printf '{"method":"ShowItems","uris":["%s"],"startup":""}' "${uri//%2C/,}")
 
 # open_uri LINK: OpenURI as a sandboxed application calls it (no parent
-# window, no options); the call returns a request handle at once.
+# window, no options); the call returns a request handle at once. The
+# options are typed: gdbus learns the types from the portal's introspection,
+# and the first call, which starts the portal, may not wait for it (an
+# untyped {} then goes out as a string, which the portal refuses).
 open_uri() {
   date +%s.%N >"$FB_LOG/openuri.time"
   timeout 30 gdbus call --session --dest org.freedesktop.portal.Desktop \
     --object-path /org/freedesktop/portal/desktop --method org.freedesktop.portal.OpenURI.OpenURI \
-    "''" "'$1'" '{}' >>"$FB_LOG/portal.log" 2>&1 || fb_fail "OpenURI call failed: $(tail -n 1 "$FB_LOG/portal.log")"
+    "''" "'$1'" '@a{sv} {}' >>"$FB_LOG/portal.log" 2>&1 || fb_fail "OpenURI call failed: $(tail -n 1 "$FB_LOG/portal.log")"
   track_service org.freedesktop.portal.Desktop
   track_service org.freedesktop.impl.portal.desktop.gtk
   track_service org.freedesktop.impl.portal.PermissionStore
 }
 chooser_shown() { fbb_window '^Open With' >/dev/null; }
+has_owner() {
+  [ "$(timeout 5 gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null)" = "(true,)" ]
+}
 no_chooser_shown() { ! chooser_shown; }
 records() { wc -l <"$FB_FM_RECORD"; }
 recorded() { [ "$(records)" -ge "$1" ]; }
@@ -110,7 +116,11 @@ else
 fi
 open_uri "$link"
 if fb_wait_until 20 chooser_shown; then
-  fb_log "ok without the database: the portal shows its chooser"
+  if has_owner org.freedesktop.impl.portal.desktop.gtk; then
+    fb_log "ok without the database: the portal shows the GTK backend's chooser"
+  else
+    fb_fail "without the database: a chooser, but the GTK backend is not running"
+  fi
   sleep 0.5  # let the dialog paint
   wid=$(fbb_window '^Open With')
   geometry=$(timeout 5 xdotool getwindowgeometry --shell "$wid" |

@@ -68,6 +68,7 @@ calls() {
   if [[ $got != "$1" ]]; then
     echo "FAIL $2: tool calls differ"; diff <(printf '%s\n' "$1") <(printf '%s\n' "$got") | sed 's/^/  /'
     failures=$((failures + 1))
+    return 1
   fi
 }
 
@@ -110,9 +111,9 @@ check "-- alone" 0 "$console_end" "" --
 # Install, check, uninstall.
 tools="$work/none" check "install unsupported" 1 "" \
   $'install failed: No supported protocol registration tool was found. Install xdg-mime or gio.\n' --install
-# Registration, then the status query that tells whether a system-wide
-# handler needs a word.
-install_calls=$'xdg-mime\n  default\n  folderbeacon.desktop\n  x-scheme-handler/folderbeacon\nxdg-mime\n  query\n  default\n  x-scheme-handler/folderbeacon'
+# Registration and nothing more: without a system-wide handler there is no
+# remark to make, so no status query either.
+install_calls=$'xdg-mime\n  default\n  folderbeacon.desktop\n  x-scheme-handler/folderbeacon'
 check "install" 0 "$installed" "" --install
 calls "$install_calls" "install"
 check "install wins over uninstall" 0 "$installed" "" --install --uninstall
@@ -142,6 +143,55 @@ mkdir -p "$launcher/keep"
 check "uninstall blocked" 1 "" \
   "uninstall failed: remove $launcher: directory not empty"$'\n' --uninstall
 rm -rf "$launcher"
+
+# Each way to install and uninstall calls the tools exactly as it did before
+# there was a system-wide handler to remark on; the remark, and the query it
+# needs, come only when a system data folder holds folderbeacon.desktop.
+query_calls=$'xdg-mime\n  query\n  default\n  x-scheme-handler/folderbeacon'
+gio_query_calls=$'gio\n  mime\n  x-scheme-handler/folderbeacon'
+system_entry=$FB_SHARE/applications/folderbeacon.desktop
+console_run() {  # console_run COMMAND: the console, given COMMAND then quit
+  printf '%s\nquit\n' "$1" >"$work/console-input"
+  FB_RUN_PATH="$tools" fb_run /bin/sh -c 'exec "$1" < "$0"' "$work/console-input" "$exe"
+}
+mkdir -p "$work/gio-only"
+ln -s "$work/bin/gio" "$work/gio-only/gio"
+# mode | tools | system entry | the calls
+while IFS='|' read -r mode which entry want; do
+  rm -f "$log" "$system_entry"
+  if [[ $entry == yes ]]; then
+    mkdir -p "${system_entry%/*}"
+    printf '[Desktop Entry]\nType=Application\nName=FolderBeacon\nExec=%s %%u\n' "$exe" >"$system_entry"
+  fi
+  case $which in xdg-mime) dir=$work/bin ;; gio) dir=$work/gio-only ;; esac
+  case $mode in
+    --install | --uninstall) tools=$dir run "$mode" ;;
+    console-*) tools=$dir console_run "${mode#console-}" ;;
+  esac
+  out=$(cat "$FB_STDOUT")
+  name="$mode, $which, system entry: $entry"
+  if [[ $FB_STATUS != 0 ]]; then
+    echo "FAIL $name: status $FB_STATUS"; cat "$FB_STDERR"; failures=$((failures + 1))
+  fi
+  if [[ $entry == yes && $out != *"system-wide"* ]] || [[ $entry == no && $out == *"system-wide"* ]]; then
+    echo "FAIL $name: the remark on the system-wide handler"; printf '%s\n' "$out"; failures=$((failures + 1))
+  fi
+  want=${want//QUERY/$query_calls}
+  want=${want//GIOQ/$gio_query_calls}
+  calls "$(printf '%b' "$want")" "$name" && echo "ok   $name: the tool calls"
+done <<'CASES'
+--install|xdg-mime|no|xdg-mime\n  default\n  folderbeacon.desktop\n  x-scheme-handler/folderbeacon
+--install|xdg-mime|yes|xdg-mime\n  default\n  folderbeacon.desktop\n  x-scheme-handler/folderbeacon\nQUERY
+--install|gio|no|gio\n  mime\n  x-scheme-handler/folderbeacon\n  folderbeacon.desktop
+--install|gio|yes|gio\n  mime\n  x-scheme-handler/folderbeacon\n  folderbeacon.desktop\nGIOQ
+--uninstall|xdg-mime|no|
+--uninstall|xdg-mime|yes|QUERY
+console-install|xdg-mime|no|xdg-mime\n  default\n  folderbeacon.desktop\n  x-scheme-handler/folderbeacon
+console-install|xdg-mime|yes|xdg-mime\n  default\n  folderbeacon.desktop\n  x-scheme-handler/folderbeacon\nQUERY
+console-uninstall|xdg-mime|no|
+console-uninstall|xdg-mime|yes|QUERY
+CASES
+rm -f "$system_entry"
 
 # The console ends with an error on an over-long line.
 head -c 65536 /dev/zero | tr '\0' x > "$work/long-line"

@@ -30,6 +30,13 @@
 #                                fbd_run where file modes apply: as user nobody
 #                                when root (root ignores modes), else as the
 #                                caller, who is not root
+#   fbd_helper NAME              a copy of NAME, a helper script beside this
+#                                library, that every user can read (for the
+#                                dropped user); prints its path
+#   fbd_portal_gtk SERVICE_DIR   xdg-desktop-portal with its GTK backend and
+#                                no other, whatever backends the machine has
+#                                (see below); SERVICE_DIR gets the D-Bus
+#                                service files for fb_start_bus
 #   fbd_wait_for_lines FILE N    bounded wait until FILE has N lines or more
 #   fbd_launcher_text EXE        the launcher script Install writes for EXE
 #   fbd_snapshot DIR             every item below DIR (but the runtime folder
@@ -98,6 +105,38 @@ fbd_run_unprivileged() {
   else
     fbd_run "$@"
   fi
+}
+
+# What a test runs as the dropped user must be readable by that user, and
+# the clone may be in a folder that only root may enter (/root): so it runs
+# copies under FB_ROOT, which the tests open to it.
+fbd_helper() {
+  local dir=$FB_ROOT/helpers
+  { mkdir -p -- "$dir" && cp -- "$FB_LIB_DIR/$1" "$dir/$1" && chmod 755 -- "$dir" && chmod 644 -- "$dir/$1"; } ||
+    fb_die "cannot copy $1 for the desktop user"
+  printf '%s\n' "$dir/$1"
+}
+
+# xdg-desktop-portal 1.16 takes, for each interface, the first backend (by
+# the name of its *.portal file) whose UseIn names a desktop of
+# XDG_CURRENT_DESKTOP, else the first that has the interface at all: with
+# xdg-desktop-portal-gnome installed, GNOME and XFCE alike get the GNOME
+# backend (gnome.portal comes before gtk.portal). So the portal reads a folder
+# of the test's own (XDG_DESKTOP_PORTAL_DIR) that holds gtk.portal alone, and
+# the bus can start the portal, the GTK backend and the permission store, and
+# no other backend.
+fbd_portal_gtk() {
+  local dir=$1 portals=$FB_ROOT/portals s
+  mkdir -p -- "$dir" "$portals" || fb_die "cannot create $dir and $portals"
+  cp -- /usr/share/xdg-desktop-portal/portals/gtk.portal "$portals/" || fb_die "no gtk.portal"
+  chmod -R a+rX -- "$portals"
+  for s in org.freedesktop.portal.Desktop org.freedesktop.impl.portal.desktop.gtk \
+    org.freedesktop.impl.portal.PermissionStore; do
+    # Started by the bus itself, not by systemd.
+    grep -v '^SystemdService=' "/usr/share/dbus-1/services/$s.service" >"$dir/$s.service" ||
+      fb_die "no D-Bus service file for $s"
+  done
+  export XDG_DESKTOP_PORTAL_DIR=$portals
 }
 
 fbd_wait_for_lines() {

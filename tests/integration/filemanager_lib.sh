@@ -145,6 +145,7 @@ fbm_desktop_user() {
   export BROWSER=false QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
   FBM_LOG=$FB_LOG/desktop.log
   : >"$FBM_LOG"
+  FBM_MENU_CHOOSE=$(fbd_helper menu_choose.py)
   FBM_FAILURE_DIR=$(realpath -m -- "${FBM_FAILURE_DIR:-filemanagers-failures}")
 }
 
@@ -411,7 +412,7 @@ fbm_copy_by_action() {
     fbm_save_screenshot "" "$FBM_MENU_SHOTS/$FBM_CURRENT-menu.png"
   fi
   IFS='|' read -ra labels <<<"${FBM_MENU_PATH[$FBM_CURRENT]}"
-  if ! fbm_as_user timeout 120 /usr/bin/python3 "$FB_LIB_DIR/menu_choose.py" "${labels[@]}" 2>>"$FBM_LOG"; then
+  if ! fbm_as_user timeout 120 /usr/bin/python3 "$FBM_MENU_CHOOSE" "${labels[@]}" 2>>"$FBM_LOG"; then
     timeout 5 xdotool key Escape Escape Escape >>"$FBM_LOG" 2>&1
     fb_fail "$FBM_CURRENT, the action: no menu item \"${labels[*]}\" (see the log)"
     fbm_diagnose "action"

@@ -16,7 +16,9 @@
 #                                    DBUS_SESSION_BUS_ADDRESS, pid in FBS_BUS_PID
 #   fbs_end_marked                   end, by pid, every process that carries
 #                                    this test's mark (what the bus and the
-#                                    user's tools started) but the bus
+#                                    user's tools started) but the bus; a
+#                                    wl-copy that serves the Wayland
+#                                    selection is ended by clearing it
 #
 # Every process started through these carries FOLDERBEACON_TEST_MARK=FB_ROOT
 # in its environment, and so does what they start, however it forks (a
@@ -64,15 +66,45 @@ fbs_start_bus() {
   export DBUS_SESSION_BUS_ADDRESS
 }
 
-fbs_end_marked() {
-  local env pid start
+_fbs_marked_pids() {
+  local env pid
   while IFS= read -r env; do
     pid=${env#/proc/}
-    pid=${pid%/environ}
+    printf '%s\n' "${pid%/environ}"
+  done < <(grep -lzxF "FOLDERBEACON_TEST_MARK=$FB_ROOT" /proc/[0-9]*/environ 2>/dev/null)
+}
+
+_fbs_wl_copy_serves() {
+  local pid
+  for pid in $(_fbs_marked_pids); do
+    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = wl-copy ] && return 0
+  done
+  return 1
+}
+
+# wl-copy serves the selection from a folder it makes in /tmp, whatever
+# TMPDIR says, until another client takes the selection or the compositor
+# goes; then it removes the folder and ends. Ended by a signal, it leaves the
+# folder behind. So while the compositor runs, the selection is cleared,
+# which ends every wl-copy of the session that way.
+fbs_release_clipboard() {
+  [ -n "${WAYLAND_DISPLAY:-}" ] && _fbs_wl_copy_serves || return 0
+  fbs_as_user timeout 5 wl-copy --clear >/dev/null 2>&1
+  if fb_wait_until 5 eval '! _fbs_wl_copy_serves'; then
+    fb_log "the Wayland selection is cleared: wl-copy ended by itself"
+  else
+    fb_log "wl-copy still serves after wl-copy --clear"
+  fi
+}
+
+fbs_end_marked() {
+  local pid start
+  fbs_release_clipboard
+  for pid in $(_fbs_marked_pids); do
     [ "$pid" = "${FBS_BUS_PID:-}" ] && continue
     start=$(fb_start_time "$pid") || continue
     [ -n "${FB_PID_START[$pid]:-}" ] || FB_PIDS+=("$pid")
     FB_PID_START[$pid]=$start
     fb_end_pid "$pid"
-  done < <(grep -lzxF "FOLDERBEACON_TEST_MARK=$FB_ROOT" /proc/[0-9]*/environ 2>/dev/null)
+  done
 }

@@ -124,7 +124,7 @@ EOF
 answer_dialog() {
   local share=$1 text=$HOME/dialog.txt
   shift
-  fbm_as_user /usr/bin/python3 "$here/mount_answer.py" --wait 30 --text "$text" "$@" 2>>"$FBM_LOG" || return 1
+  fbm_as_user /usr/bin/python3 "$mount_answer" --wait 30 --text "$text" "$@" 2>>"$FBM_LOG" || return 1
   # shellcheck disable=SC1111  # GTK's own quotation marks
   grep -qF "“$share” on “$server”" "$text" ||
     fb_fail "$FBM_CURRENT: the mount dialog does not name the share and the server: $(tr '\n' '|' <"$text")"
@@ -167,6 +167,7 @@ close_window() {
   fb_wait_until 5 _window_gone
 }
 
+mount_answer=$(fbd_helper mount_answer.py)
 app=$(fbd_copy_exe "Folder Beacon")
 if ! cp "$link_exe" "$FB_BIN/" || ! chmod 755 "$FB_BIN" "$FB_BIN/folderbeacon-link"; then
   fb_die "cannot copy $link_exe"

@@ -111,7 +111,9 @@ keys() { fbs_as_user timeout 10 wtype -s 300 "$@" >>"$log" 2>&1; }
 # The accessibility bus too: the test chooses a menu item by its label.
 unset NO_AT_BRIDGE
 fbs_start_bus "$services/org.xfce.Thunar.FileManager1.service" "$services/org.a11y.Bus.service"
-fbs_start fm /usr/bin/python3 "$FB_LIB_DIR/filemanager_service.py" --record "$XDG_RUNTIME_DIR/showitems.jsonl" \
+fm_service=$(fbd_helper filemanager_service.py)
+menu_choose=$(fbd_helper menu_choose.py)
+fbs_start fm /usr/bin/python3 "$fm_service" --record "$XDG_RUNTIME_DIR/showitems.jsonl" \
   --ready "$XDG_RUNTIME_DIR/fm.ready"
 fm_pid=$FBS_PID
 fm_record=$XDG_RUNTIME_DIR/showitems.jsonl
@@ -320,7 +322,7 @@ copy_by_action() {
   want=$("$link_app" -- "$1") || { fb_fail "folderbeacon-link $1 failed"; return 1; }
   printf 'before the action' | fbs_as_user timeout 5 wl-copy
   keys -M shift -k F10 -m shift
-  if ! fbs_as_user timeout 60 /usr/bin/python3 "$FB_LIB_DIR/menu_choose.py" "Copy FolderBeacon link" 2>>"$log"; then
+  if ! fbs_as_user timeout 60 /usr/bin/python3 "$menu_choose" "Copy FolderBeacon link" 2>>"$log"; then
     fb_fail "Thunar: no \"Copy FolderBeacon link\" in the context menu ($(tail -n 1 "$log"))"
     keys -k Escape
     return 1

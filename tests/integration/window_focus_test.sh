@@ -95,7 +95,8 @@ request=$XDG_RUNTIME_DIR/request
 record=$XDG_RUNTIME_DIR/launches
 ready=$XDG_RUNTIME_DIR/work.ready
 fbs_as_user touch "$request" "$record" || fb_die "cannot create $request"
-fbs_start work /usr/bin/python3 "$FB_LIB_DIR/launcher_window.py" --title "Work window" --launcher "$launcher" \
+work_window=$(fbd_helper launcher_window.py)
+fbs_start work /usr/bin/python3 "$work_window" --title "Work window" --launcher "$launcher" \
   --entry "$entry" --request "$request" --record "$record" --ready "$ready"
 fb_wait_for_file "$ready" || fb_die "the work window did not appear: $(cat "$FB_LOG/work.log")"
 

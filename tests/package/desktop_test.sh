@@ -10,7 +10,8 @@
 # 2. With the recording file manager on the bus, a link reaches ShowItems,
 #    naming exactly the file, through gio open, xdg-open in generic, GNOME,
 #    XFCE and KDE mode, and xdg-desktop-portal's OpenURI (the road of
-#    sandboxed browsers).
+#    sandboxed browsers) with its GTK backend, whatever other backends the
+#    machine has (fbd_portal_gtk).
 # 3. The user's own install (a copy of the program in ~/.local/bin, as
 #    README command (1) makes it) takes precedence: links run that copy; its
 #    --uninstall hands them back to the packaged program.
@@ -77,12 +78,10 @@ sed 's/^/    /' "$FB_STDOUT" >&2
 # 2. The openers, with the recording file manager.
 fb_start_x
 services=$FB_ROOT/services
-mkdir -p "$services"
-for s in org.freedesktop.portal.Desktop org.freedesktop.impl.portal.desktop.gtk \
-  org.freedesktop.impl.portal.PermissionStore org.xfce.Thunar.FileManager1; do
-  grep -v '^SystemdService=' "/usr/share/dbus-1/services/$s.service" >"$services/$s.service" ||
-    fb_die "no D-Bus service file for $s"
-done
+fbd_portal_gtk "$services"
+thunar_service=org.xfce.Thunar.FileManager1.service
+grep -v '^SystemdService=' "/usr/share/dbus-1/services/$thunar_service" >"$services/$thunar_service" ||
+  fb_die "no D-Bus service file for Thunar"
 # Thunar's service stays idle while the stand-in owns FileManager1.
 fb_start_bus "$services"
 timeout 10 dbus-update-activation-environment --all >>"$log" 2>&1
@@ -123,10 +122,12 @@ follow() {
   fi
   fb_expect_eq "$what: ShowItems" "$got" "$(shown_with "$id")" && fb_log "ok $what${id:+, startup id $id}"
 }
+# The options are typed: the first call starts the portal, and gdbus may not
+# have its introspection yet to learn that {} is a dictionary.
 open_uri() {
   timeout 30 gdbus call --session --dest org.freedesktop.portal.Desktop \
     --object-path /org/freedesktop/portal/desktop --method org.freedesktop.portal.OpenURI.OpenURI \
-    "''" "'$1'" '{}'
+    "''" "'$1'" '@a{sv} {}'
 }
 
 follow "gio open" gio open
@@ -134,7 +135,8 @@ follow "xdg-open" xdg-open
 follow "xdg-open, GNOME" env XDG_CURRENT_DESKTOP=GNOME xdg-open
 follow "xdg-open, XFCE" env XDG_CURRENT_DESKTOP=XFCE xdg-open
 startup_id=launcher follow "xdg-open, KDE" env XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5 xdg-open
-# The portal, started by D-Bus, picks its GTK backend for GNOME.
+# The portal, started by D-Bus, finds only its GTK backend, which is meant
+# for GNOME.
 timeout 10 dbus-update-activation-environment XDG_CURRENT_DESKTOP=GNOME >>"$log" 2>&1
 follow "xdg-desktop-portal OpenURI" open_uri
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "internal/platform/linux/manager/files.h"
 #include "internal/platform/linux/manager/manager.h"
+#include "internal/system/files.h"
 
 namespace folderbeacon::platform::linux_manager {
 
@@ -57,7 +57,7 @@ Error Manager::refreshDesktopDatabase() const {
   const std::string tool(kDesktopDatabaseTool);
   if (!hasCommand(tool)) return {};
   const std::string dir = applicationsDir();
-  if (!fileExists(dir)) return {};
+  if (!system::fileExists(dir)) return {};
   Result<std::string> r = run(tool, {dirArgument(dir)});
   if (!r.ok()) return Error::New(tool + " failed: " + r.err.message());
   return {};
@@ -65,7 +65,7 @@ Error Manager::refreshDesktopDatabase() const {
 
 std::string Manager::desktopDatabaseNote(const std::string& dir, std::string_view howToRun) const {
   if (!hasCommand(std::string(kDesktopDatabaseTool))) return "";
-  Result<std::string> cache = readFile(dir + "/mimeinfo.cache");
+  Result<std::string> cache = system::readFile(dir + "/mimeinfo.cache");
   if (cache.ok() && mimeCacheListsHandler(cache.value)) return "";
   return "The desktop database does not list folderbeacon.desktop, so sandboxed apps (Flatpak, Snap) "
          "cannot open folderbeacon: links. " +

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "internal/platform/linux/manager/files.h"
 #include "internal/platform/linux/manager/manager.h"
 #include "internal/platform/linux/manager/test_support.h"
+#include "internal/system/files.h"
 
 namespace folderbeacon::platform::linux_manager {
 namespace {
@@ -63,12 +63,12 @@ TEST(DesktopDatabaseTest, InstallAndUninstallRefreshTheEntryFolder) {
     tools.results[refresh] = {"", {}};
 
     ASSERT_TRUE(m.Install("/opt/fb/folderbeacon").ok());
-    EXPECT_TRUE(fileExists(tmp / (c.wantDir + "/folderbeacon.desktop")));
+    EXPECT_TRUE(system::fileExists(tmp / (c.wantDir + "/folderbeacon.desktop")));
     EXPECT_EQ(tools.runs(), (std::vector<std::string>{kRegister, refresh}));
 
     tools.calls.clear();
     ASSERT_TRUE(m.Uninstall().ok());
-    EXPECT_FALSE(fileExists(tmp / (c.wantDir + "/folderbeacon.desktop")));
+    EXPECT_FALSE(system::fileExists(tmp / (c.wantDir + "/folderbeacon.desktop")));
     EXPECT_EQ(tools.runs(), std::vector<std::string>{refresh});
   }
 }
@@ -82,7 +82,7 @@ TEST(DesktopDatabaseTest, FailuresAreReported) {
 
   EXPECT_EQ(m.Install("/opt/fb/folderbeacon").message(), "update-desktop-database failed: exit status 1");
   EXPECT_EQ(m.Uninstall().message(), "update-desktop-database failed: exit status 1");
-  EXPECT_FALSE(fileExists(tmp / ".local/share/applications/folderbeacon.desktop"));
+  EXPECT_FALSE(system::fileExists(tmp / ".local/share/applications/folderbeacon.desktop"));
 
   // A failed registration is returned before the database is touched.
   tools.calls.clear();
@@ -100,7 +100,8 @@ TEST(DesktopDatabaseTest, NothingToRefreshWithoutTheToolOrTheFolder) {
   EXPECT_TRUE(tools.runs().empty());
 
   // The entry could not be removed: the database still rightly lists it.
-  ASSERT_TRUE(makeDirAll(tmp / "home/.local/share/applications/folderbeacon.desktop/keep", 0755).ok());
+  ASSERT_TRUE(
+      system::makeDirAll(tmp / "home/.local/share/applications/folderbeacon.desktop/keep", 0755).ok());
   Error err = fakeManager(tmp / "home", &tools).Uninstall();
   EXPECT_EQ(err.message(), "remove " + (tmp / "home/.local/share/applications/folderbeacon.desktop") +
                                ": directory not empty");
@@ -150,8 +151,8 @@ TEST(DesktopDatabaseTest, StatusNotesAnEntryMissingFromTheCache) {
     TempDir tmp;
     const std::string home = tmp / c.home;
     const std::string apps = home + "/.local/share/applications";
-    ASSERT_TRUE(makeDirAll(apps, 0755).ok());
-    ASSERT_TRUE(makeDirAll(home + "/.local/bin", 0755).ok());
+    ASSERT_TRUE(system::makeDirAll(apps, 0755).ok());
+    ASSERT_TRUE(system::makeDirAll(home + "/.local/bin", 0755).ok());
     spit(home + "/.local/bin/folderbeacon-handler", launcherScriptContent("/opt/fb/folderbeacon"));
     if (c.installed) spit(apps + "/folderbeacon.desktop", "[Desktop Entry]\n");
     if (c.cache != "-") spit(apps + "/mimeinfo.cache", c.cache);

@@ -7,9 +7,9 @@
 
 #include "internal/base/text.h"
 #include "internal/platform/common/status/status.h"
-#include "internal/platform/linux/manager/files.h"
 #include "internal/platform/linux/manager/manager.h"
 #include "internal/platform/linux/manager/tools.h"
+#include "internal/system/files.h"
 
 namespace folderbeacon::platform::linux_manager {
 
@@ -50,7 +50,7 @@ class InstallLock {
   bool held() const { return lock_.held(); }
 
  private:
-  DirectoryLock lock_;
+  system::DirectoryLock lock_;
 };
 
 // Lines split at line feeds only, as readLauncherTarget splits them.
@@ -155,17 +155,19 @@ Error Manager::Install(const std::string& executablePath) const {
 
   const std::string desktopFile = desktopFilePath();
   const std::string launcher = launcherPath();
-  if (Error err = makeDirAll(parentDir(desktopFile), 0755); !err.ok()) return err;
-  if (Error err = makeDirAll(parentDir(launcher), 0755); !err.ok()) return err;
+  if (Error err = system::makeDirAll(parentDir(desktopFile), 0755); !err.ok()) return err;
+  if (Error err = system::makeDirAll(parentDir(launcher), 0755); !err.ok()) return err;
   // Creating the directories is safe beside another run; the rest is not:
   // two registrations at once make xdg-mime lose other defaults.
   InstallLock lock(homeDir);
   if (lock.held()) {
-    removeLeftoverTemporaries(launcher);
-    removeLeftoverTemporaries(desktopFile);
+    system::removeLeftoverTemporaries(launcher);
+    system::removeLeftoverTemporaries(desktopFile);
   }
-  if (Error err = replaceFile(launcher, launcherScriptContent(executablePath), 0755); !err.ok()) return err;
-  if (Error err = replaceFile(desktopFile, desktopEntryContent(launcher), 0644); !err.ok()) return err;
+  if (Error err = system::replaceFile(launcher, launcherScriptContent(executablePath), 0755); !err.ok())
+    return err;
+  if (Error err = system::replaceFile(desktopFile, desktopEntryContent(launcher), 0644); !err.ok())
+    return err;
   if (Error err = registerDesktopFile(); !err.ok()) return err;
   return refreshDesktopDatabase();
 }
@@ -175,20 +177,21 @@ Error Manager::Uninstall() const {
   const std::string desktopFile = desktopFilePath();
   const std::string launcher = launcherPath();
   if (lock.held()) {
-    removeLeftoverTemporaries(launcher);
-    removeLeftoverTemporaries(desktopFile);
+    system::removeLeftoverTemporaries(launcher);
+    system::removeLeftoverTemporaries(desktopFile);
   }
   std::vector<std::string> failures;
-  Error err = removeIfOurs(
+  Error err = system::removeIfOurs(
       desktopFile, [&](std::string_view entry) { return entryRunsLauncher(entry, launcher); },
       Error::New(
           "remove " + desktopFile +
           ": not a FolderBeacon desktop entry (its Exec line does not run the launcher), left in place"));
   const bool entryGone = err.ok();
   if (!err.ok()) failures.push_back(err.message());
-  err = removeIfOurs(launcher, hasMarkerLine,
-                     Error::New("remove " + launcher +
-                                ": not a FolderBeacon launcher script (no marker line), left in place"));
+  err = system::removeIfOurs(
+      launcher, hasMarkerLine,
+      Error::New("remove " + launcher +
+                 ": not a FolderBeacon launcher script (no marker line), left in place"));
   if (!err.ok()) failures.push_back(err.message());
   // Once the entry is gone, the desktop database must no longer offer it.
   if (entryGone) {

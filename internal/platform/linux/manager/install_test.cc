@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "internal/platform/linux/manager/files.h"
 #include "internal/platform/linux/manager/manager.h"
 #include "internal/platform/linux/manager/test_support.h"
+#include "internal/system/files.h"
 
 namespace folderbeacon::platform::linux_manager {
 namespace {
@@ -228,8 +228,8 @@ TEST(InstallTest, ReplacesExistingFilesAndLinksWithNewFiles) {
   const std::string home = tmp.path() + "/home";
   const std::string launcher = home + "/.local/bin/folderbeacon-handler";
   const std::string entry = home + "/.local/share/applications/folderbeacon.desktop";
-  ASSERT_TRUE(makeDirAll(home + "/.local/bin", 0755).ok());
-  ASSERT_TRUE(makeDirAll(home + "/.local/share/applications", 0755).ok());
+  ASSERT_TRUE(system::makeDirAll(home + "/.local/bin", 0755).ok());
+  ASSERT_TRUE(system::makeDirAll(home + "/.local/share/applications", 0755).ok());
   // A dotfile manager's link at the launcher path, and an entry of 0600.
   const std::string dotfile = tmp.path() + "/dotfiles-open-link";
   spit(dotfile, "#!/bin/sh\necho mine\n");
@@ -388,11 +388,11 @@ TEST(InstallTest, StopsAtTheFirstFailingStep) {
     SCOPED_TRACE(c.name);
     TempDir tmp;
     const std::string home = tmp.path();
-    for (const std::string& d : c.dirs) ASSERT_TRUE(makeDirAll(home + "/" + d, 0755).ok());
+    for (const std::string& d : c.dirs) ASSERT_TRUE(system::makeDirAll(home + "/" + d, 0755).ok());
     for (const std::string& f : c.files) {
       size_t slash = f.rfind('/');
       if (slash != std::string::npos) {
-        ASSERT_TRUE(makeDirAll(home + "/" + f.substr(0, slash), 0755).ok());
+        ASSERT_TRUE(system::makeDirAll(home + "/" + f.substr(0, slash), 0755).ok());
       }
       spit(home + "/" + f, "old");
     }
@@ -470,9 +470,9 @@ TEST(UninstallTest, RemovesBothFilesAndNothingElse) {
     SCOPED_TRACE(c.name);
     TempDir tmp;
     const std::string home = tmp.path();
-    for (const std::string& d : c.dirs) ASSERT_TRUE(makeDirAll(home + "/" + d, 0755).ok());
+    for (const std::string& d : c.dirs) ASSERT_TRUE(system::makeDirAll(home + "/" + d, 0755).ok());
     for (const std::string& f : c.files) {
-      ASSERT_TRUE(makeDirAll(home + "/" + f.substr(0, f.rfind('/')), 0755).ok());
+      ASSERT_TRUE(system::makeDirAll(home + "/" + f.substr(0, f.rfind('/')), 0755).ok());
       spit(home + "/" + f, ourContent(home, f));
     }
     FakeTools tools{{std::begin(kAllTools), std::end(kAllTools)}, {}, false, {}};
@@ -540,8 +540,8 @@ TEST(UninstallTest, RemovesOnlyWhatIsOurs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(makeDirAll(home + "/.local/bin", 0755).ok());
-    ASSERT_TRUE(makeDirAll(home + "/.local/share/applications", 0755).ok());
+    ASSERT_TRUE(system::makeDirAll(home + "/.local/bin", 0755).ok());
+    ASSERT_TRUE(system::makeDirAll(home + "/.local/share/applications", 0755).ok());
     if (c.launcherText) spit(launcher, *c.launcherText);
     if (c.entryText) spit(entry, *c.entryText);
     FakeTools tools{{std::begin(kAllTools), std::end(kAllTools)}, {}, false, {}};
@@ -583,7 +583,7 @@ TEST(FilesTest, MakeDirAll) {
   TempDir tmp;
   const std::string t = tmp.path();
   spit(t + "/file", "x");
-  ASSERT_TRUE(makeDirAll(t + "/d", 0700).ok());
+  ASSERT_TRUE(system::makeDirAll(t + "/d", 0700).ok());
   struct Case {
     std::string path;
     std::string wantErr;  // with "T" for the temporary directory
@@ -602,7 +602,7 @@ TEST(FilesTest, MakeDirAll) {
     SCOPED_TRACE(c.path);
     std::string wantErr = c.wantErr;
     if (size_t at = wantErr.find('T'); at != std::string::npos) wantErr.replace(at, 1, t);
-    EXPECT_EQ(makeDirAll(c.path, 0755).message(), wantErr);
+    EXPECT_EQ(system::makeDirAll(c.path, 0755).message(), wantErr);
   }
   EXPECT_EQ(modeOf(t + "/a"), 0755);
   EXPECT_EQ(modeOf(t + "/a/b/c"), 0755);
@@ -614,8 +614,8 @@ TEST(FilesTest, RemoveIfExistsIgnoresOnlyAMissingPath) {
   TempDir tmp;
   const std::string t = tmp.path();
   spit(t + "/file", "x");
-  ASSERT_TRUE(makeDirAll(t + "/empty", 0755).ok());
-  ASSERT_TRUE(makeDirAll(t + "/full/sub", 0755).ok());
+  ASSERT_TRUE(system::makeDirAll(t + "/empty", 0755).ok());
+  ASSERT_TRUE(system::makeDirAll(t + "/full/sub", 0755).ok());
   ASSERT_EQ(symlink((t + "/full").c_str(), (t + "/link").c_str()), 0);
   const std::pair<std::string, std::string> cases[] = {
       {t + "/file", ""},
@@ -629,12 +629,12 @@ TEST(FilesTest, RemoveIfExistsIgnoresOnlyAMissingPath) {
   };
   for (const auto& [path, wantErr] : cases) {
     SCOPED_TRACE(path);
-    EXPECT_EQ(removeIfExists(path).message(), wantErr);
+    EXPECT_EQ(system::removeIfExists(path).message(), wantErr);
   }
   EXPECT_EQ(treeOf(t), (std::set<std::string>{"full/", "full/sub/"}));
 
   spit(t + "/file", "x");
-  EXPECT_EQ(removeIfExists(t + "/file/x").message(), "remove " + t + "/file/x: not a directory");
+  EXPECT_EQ(system::removeIfExists(t + "/file/x").message(), "remove " + t + "/file/x: not a directory");
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <stdlib.h>
 
 #include "internal/base/path.h"
-#include "internal/platform/linux/manager/exec.h"
 #include "internal/platform/linux/manager/startup_id.h"
 #include "internal/platform/linux/manager/tools.h"
+#include "internal/system/exec.h"
 
 namespace folderbeacon::platform::linux_manager {
 
@@ -28,8 +28,8 @@ Manager New() {
   if (m.dataDirs.empty()) m.dataDirs = {"/usr/local/share", "/usr/share"};
   m.startupID = launchStartupID(getenv("XDG_ACTIVATION_TOKEN"), getenv("DESKTOP_STARTUP_ID"));
   m.sharePlaces = SharePlacesFromEnvironment(m.homeDir);
-  m.run = runCommand;
-  m.lookPath = findExecutable;
+  m.run = system::runCommand;
+  m.lookPath = system::findExecutable;
   return m;
 }
 

@@ -97,6 +97,8 @@ class Manager final : public platform::Manager {
   Error OpenTarget(const std::string& path) const override;
   Result<status::Status> Status(const std::string& executablePath) const override;
   Error Uninstall() const override;
+  /// A folderbeacon.desktop in a system data folder (systemEntryPath).
+  bool HasSystemHandler() const override;
   /// With notify-send, when it is on PATH. Errors: "notify-send failed: ...",
   /// or "no desktop notification tool is available".
   Error Notify(const std::string& summary, const std::string& body) const override;
@@ -140,6 +142,9 @@ class Manager final : public platform::Manager {
   /// own applicationsDir() left out), what it runs, and whether that is a
   /// FolderBeacon: `executablePath`, or an executable named folderbeacon.
   SystemEntry systemEntry(const std::string& executablePath) const;
+  /// The path of the first folderbeacon.desktop in a system data folder, or
+  /// "" when there is none; file access only.
+  std::string systemEntryPath() const;
   /// The folders in sharePlaces.runtimeDir/gvfs that hold SMB shares, in
   /// byte order, each with its server and share; none without a runtimeDir.
   std::vector<std::pair<std::string, url_parser::ShareLink>> gvfsShareMounts() const;
@@ -189,13 +194,9 @@ std::string desktopExecArg(std::string_view path);
 /// The program that the Exec key of `entry`'s [Desktop Entry] group runs,
 /// unquoted and unescaped; nullopt when there is none or it cannot be read.
 std::optional<std::string> desktopEntryProgram(std::string_view entry);
-/// Removes the file (or empty directory) at `path`; a missing path is fine.
-Error removeIfExists(const std::string& path);
 
 // Status inspection.
 
-/// True when the file status of `path` (symbolic links followed) can be read.
-bool fileExists(const std::string& path);
 /// The executable named by the launcher's first marker line.
 Result<std::string> readLauncherTarget(const std::string& path);
 /// The desktop file id in the output of "gio mime TYPE", or "".

@@ -15,12 +15,12 @@
 #include "internal/base/path.h"
 #include "internal/base/sys_error.h"
 #include "internal/base/text.h"
-#include "internal/platform/linux/manager/files.h"
 #include "internal/platform/linux/manager/known_servers.h"
 #include "internal/platform/linux/manager/manager.h"
 #include "internal/platform/linux/manager/tools.h"
 #include "internal/shares/gvfs.h"
 #include "internal/shares/smb_uri.h"
+#include "internal/system/files.h"
 
 namespace folderbeacon::platform::linux_manager {
 
@@ -39,7 +39,7 @@ std::string absoluteEnv(const char* name) {
 // that cannot be read counts as empty.
 std::string readIfPresent(const std::string& path) {
   if (path.empty() || path.front() != '/') return "";
-  base::Result<std::string> text = readFile(path);
+  base::Result<std::string> text = system::readFile(path);
   return text.ok() ? text.value : "";
 }
 
@@ -138,6 +138,9 @@ Error Manager::revealThroughThunar(const ShareLink& link) const {
   const std::string root = shares::SmbURI({link.server, link.share, ""}) + "/";
   const Outcome launch = tryInOrder(*this, thunarLaunchTools(root, startupID));
   if (!launch.succeeded) return base::JoinedError(launch.failures);
+  // Without a runtime folder GVfs's mounts cannot be seen: the share's
+  // window is all there is to give.
+  if (sharePlaces.runtimeDir.empty()) return {};
   // The dialog waits for the user; once they connect, GVfs's folder for the
   // share appears and the file can be shown selected. Until then, or if
   // they cancel, the share's own window is what they get.
@@ -156,7 +159,7 @@ Error Manager::OpenShare(const ShareLink& link) const {
   // that a "//" link names with its first folder as the host: the link's
   // own path, exactly as for any other link.
   const std::string local = "/" + link.server + "/" + link.share;
-  if (fileExists(local)) return OpenTarget(withRest(local, link));
+  if (system::fileExists(local)) return OpenTarget(withRest(local, link));
 
   for (const auto& [dir, share] : gvfsShareMounts()) {
     if (shares::SameShare(share, link)) return OpenTarget(withRest(dir, link));

@@ -261,6 +261,21 @@ TEST_F(ShareRevealTest, ThunarMountsTheShareWithItsDialogThenShowsTheFile) {
   }
 }
 
+TEST_F(ShareRevealTest, WithoutARuntimeFolderThunarIsLeftWithTheSharesWindow) {
+  spit(tmp_ / "etc2/folderbeacon/servers", "fs\n");
+  const std::string owner = "(':1.7',)\n";
+  FakeTools tools{{"gdbus"},
+                  {{key(ownerOf("org.freedesktop.FileManager1")), {owner, {}}},
+                   {key(ownerOf("org.xfce.FileManager")), {owner, {}}}}};
+  Manager m = manager(&tools);
+  m.sharePlaces.runtimeDir = "";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(m.OpenShare({"fs", "projects", "x"}).ok());
+  // No waiting for a mount it could never see.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, m.shareMountWait / 2);
+  EXPECT_EQ(tools.commands.back(), thunarLaunch("smb://fs/projects/"));
+}
+
 TEST_F(ShareRevealTest, AnotherFileManagerBesideThunarIsNoThunar) {
   spit(tmp_ / "etc2/folderbeacon/servers", "fs\n");
   FakeTools tools{{"gdbus"},

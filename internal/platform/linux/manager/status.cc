@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "internal/base/text.h"
-#include "internal/platform/linux/manager/files.h"
 #include "internal/platform/linux/manager/manager.h"
 #include "internal/platform/linux/manager/tools.h"
+#include "internal/system/files.h"
 
 namespace folderbeacon::platform::linux_manager {
 
 Result<std::string> readLauncherTarget(const std::string& path) {
-  Result<std::string> content = readFile(path);
+  Result<std::string> content = system::readFile(path);
   if (!content.ok()) return {"", content.err};
   // Lines are split at line feeds only: a carriage return or blanks stay
   // part of the target, exactly as the user's file holds them.
@@ -68,8 +68,8 @@ Result<status::Status> Manager::Status(const std::string& executablePath) const 
   st.SupportReason = support.reason;
 
   const std::string launcher = launcherPath();
-  const bool desktopFileFound = fileExists(desktopFilePath());
-  const bool launcherFound = fileExists(launcher);
+  const bool desktopFileFound = system::fileExists(desktopFilePath());
+  const bool launcherFound = system::fileExists(launcher);
   st.Installed = desktopFileFound && launcherFound;
   if (desktopFileFound != launcherFound) {
     notes.push_back("Install files are incomplete. Both the desktop entry and launcher script are required.");

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "internal/platform/linux/manager/files.h"
 #include "internal/platform/linux/manager/manager.h"
 #include "internal/platform/linux/manager/test_support.h"
+#include "internal/system/files.h"
 
 namespace folderbeacon::platform::linux_manager {
 namespace {
@@ -116,7 +116,7 @@ TEST(FileExistsTest, FollowsLinksAndCountsEveryFailureAsAbsent) {
       {t + "/loop", false}, {t + "/missing", false}, {t + "/file/sub", false}, {t + "/file\0"s, false},
   };
   for (const auto& [path, want] : cases) {
-    EXPECT_EQ(fileExists(path), want) << path;
+    EXPECT_EQ(system::fileExists(path), want) << path;
   }
 }
 
@@ -445,11 +445,11 @@ TEST(StatusTest, FillsTheRecordAndNotesInOrder) {
     FakeTools tools{c.found, c.results, true, {}};
     const Manager mgr = fakeManager(home, &tools);
     if (c.launcher) {
-      ASSERT_TRUE(makeDirAll(home + "/.local/bin", 0755).ok());
+      ASSERT_TRUE(system::makeDirAll(home + "/.local/bin", 0755).ok());
       spit(mgr.launcherPath(), *c.launcher);
     }
     if (c.entry) {
-      ASSERT_TRUE(makeDirAll(home + "/.local/share/applications", 0755).ok());
+      ASSERT_TRUE(system::makeDirAll(home + "/.local/share/applications", 0755).ok());
       spit(mgr.desktopFilePath(), desktopEntryContent(mgr.launcherPath()));
     }
 
@@ -471,8 +471,8 @@ TEST(StatusTest, NotesTheReadErrorInThePlatformsWords) {
   TempDir tmp;
   const std::string home = tmp.path();
   const std::string launcher = home + "/.local/bin/folderbeacon-handler";
-  ASSERT_TRUE(makeDirAll(launcher, 0755).ok());
-  ASSERT_TRUE(makeDirAll(home + "/.local/share/applications/folderbeacon.desktop", 0755).ok());
+  ASSERT_TRUE(system::makeDirAll(launcher, 0755).ok());
+  ASSERT_TRUE(system::makeDirAll(home + "/.local/share/applications/folderbeacon.desktop", 0755).ok());
   FakeTools tools{
       {"xdg-mime", "xdg-open", "gdbus"}, {{kQueryXdgMime, {"folderbeacon.desktop", {}}}}, true, {}};
 

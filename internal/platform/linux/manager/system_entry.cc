@@ -10,8 +10,8 @@
 
 #include "internal/base/path.h"
 #include "internal/platform/common/status/status.h"
-#include "internal/platform/linux/manager/files.h"
 #include "internal/platform/linux/manager/manager.h"
+#include "internal/system/files.h"
 
 namespace folderbeacon::platform::linux_manager {
 
@@ -27,23 +27,27 @@ std::string baseName(std::string_view path) {
 
 }  // namespace
 
-SystemEntry Manager::systemEntry(const std::string& executablePath) const {
-  SystemEntry e;
+std::string Manager::systemEntryPath() const {
   const std::string own = applicationsDir();
   for (const std::string& dir : dataDirs) {
     const std::string apps = base::JoinPath({dir, "applications"});
     if (apps == own) continue;
     const std::string path = base::JoinPath({apps, kDesktopFileID});
-    if (fileExists(path)) {
-      e.path = path;
-      e.folder = apps;
-      break;
-    }
+    if (system::fileExists(path)) return path;
   }
+  return "";
+}
+
+bool Manager::HasSystemHandler() const { return !systemEntryPath().empty(); }
+
+SystemEntry Manager::systemEntry(const std::string& executablePath) const {
+  SystemEntry e;
+  e.path = systemEntryPath();
   if (e.path.empty()) return e;
+  e.folder = e.path.substr(0, e.path.rfind('/'));
 
   const std::string where = "The system-wide handler " + e.path;
-  Result<std::string> content = readFile(e.path);
+  Result<std::string> content = system::readFile(e.path);
   if (!content.ok()) {
     e.problem = "Could not read the system-wide handler: " + content.err.message();
     return e;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "internal/platform/linux/manager/files.h"
 #include "internal/platform/linux/manager/manager.h"
 #include "internal/platform/linux/manager/test_support.h"
+#include "internal/system/files.h"
 
 namespace folderbeacon::platform::linux_manager {
 namespace {
@@ -31,7 +31,7 @@ Manager systemManager(const std::string& root, FakeTools* tools) {
 }
 
 void putEntry(const std::string& dataDir, const std::string& content) {
-  ASSERT_TRUE(makeDirAll(dataDir + "/applications", 0755).ok());
+  ASSERT_TRUE(system::makeDirAll(dataDir + "/applications", 0755).ok());
   spit(dataDir + "/applications/folderbeacon.desktop", content);
 }
 
@@ -150,10 +150,23 @@ TEST(SystemEntryTest, LeavesOutTheUsersOwnFolderAndReportsAnUnreadableEntry) {
   EXPECT_EQ(m.systemEntry("/x").path, "");
 
   const std::string entry = tmp / "share/applications/folderbeacon.desktop";
-  ASSERT_TRUE(makeDirAll(entry, 0755).ok());
+  ASSERT_TRUE(system::makeDirAll(entry, 0755).ok());
   SystemEntry got = m.systemEntry("/x");
   EXPECT_EQ(got.path, entry);
   EXPECT_EQ(got.problem, "Could not read the system-wide handler: read " + entry + ": is a directory");
+}
+
+TEST(SystemEntryTest, HasSystemHandlerLooksOnlyAtTheFiles) {
+  TempDir tmp;
+  FakeTools tools;
+  Manager m = systemManager(tmp.path(), &tools);
+  putEntry(tmp / "home/.local/share", entryRunning("/usr/bin/folderbeacon %u"));
+  m.dataDirs.insert(m.dataDirs.begin(), tmp / "home/.local/share");
+  EXPECT_FALSE(m.HasSystemHandler());
+  putEntry(tmp / "share", entryRunning("/usr/bin/gone %u"));
+  EXPECT_TRUE(m.HasSystemHandler());
+  // No lookup and no tool: callers ask it to avoid them.
+  EXPECT_EQ(tools.calls, std::vector<std::string>{});
 }
 
 TEST(StatusTest, TellsWhetherLinksReachTheSystemWideHandler) {
@@ -282,11 +295,11 @@ TEST(StatusTest, TellsWhetherLinksReachTheSystemWideHandler) {
     const Manager m = systemManager(tmp.path(), &fake);
     putEntry(tmp / "share", entryRunning(c.systemExec));
     if (c.launcher) {
-      ASSERT_TRUE(makeDirAll(tmp / "home/.local/bin", 0755).ok());
+      ASSERT_TRUE(system::makeDirAll(tmp / "home/.local/bin", 0755).ok());
       spit(m.launcherPath(), script);
     }
     if (c.userEntry) {
-      ASSERT_TRUE(makeDirAll(tmp / "home/.local/share/applications", 0755).ok());
+      ASSERT_TRUE(system::makeDirAll(tmp / "home/.local/share/applications", 0755).ok());
       spit(m.desktopFilePath(), desktopEntryContent(m.launcherPath()));
     }
     Result<status::Status> got = m.Status(c.runAs);

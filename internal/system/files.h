@@ -1,5 +1,5 @@
-// Plain file access for the Linux manager, with the platform's error texts
-// ("OP PATH: reason"). A path holding a NUL byte fails with
+// Plain file access with the system's error texts ("OP PATH: reason"), for
+// every room that touches files. A path holding a NUL byte fails with
 // "invalid argument", as the system would reject it.
 #pragma once
 
@@ -11,7 +11,10 @@
 
 #include "internal/base/error.h"
 
-namespace folderbeacon::platform::linux_manager {
+namespace folderbeacon::system {
+
+using base::Error;
+using base::Result;
 
 /// Creates `path` and each missing ancestor with `mode`; an existing
 /// directory is success. Error: "mkdir PATH: reason".
@@ -41,8 +44,11 @@ base::Error removeIfOurs(const std::string& path, const std::function<bool(std::
                          const base::Error& notOurs);
 /// The whole content of `path`. Errors: "open|read PATH: reason".
 base::Result<std::string> readFile(const std::string& path);
-// removeIfExists and fileExists (manager.h) are built on the same primitives
-// in files.cc.
+/// Removes the file (or empty directory) at `path`; a missing path is fine.
+/// Error: "remove PATH: reason".
+base::Error removeIfExists(const std::string& path);
+/// True when the file status of `path` (symbolic links followed) can be read.
+bool fileExists(const std::string& path);
 
 /// An exclusive advisory lock (flock) on a directory, so that runs which take
 /// it one after another never overlap. Held until destroyed, or until the
@@ -64,4 +70,4 @@ class DirectoryLock {
   int fd_ = -1;
 };
 
-}  // namespace folderbeacon::platform::linux_manager
+}  // namespace folderbeacon::system

@@ -1,4 +1,4 @@
-#include "internal/platform/linux/manager/files.h"
+#include "internal/system/files.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -16,10 +16,9 @@
 #include <sstream>
 #include <string>
 
-#include "internal/platform/linux/manager/manager.h"
-#include "internal/platform/linux/manager/test_support.h"
+#include "internal/system/test_support.h"
 
-namespace folderbeacon::platform::linux_manager {
+namespace folderbeacon::system {
 namespace {
 
 // The names in directory `dir`, with "/" after directories and "@" after
@@ -237,4 +236,4 @@ TEST(DirectoryLockTest, ExcludesEveryOtherHolderUntilDestroyed) {
 }
 
 }  // namespace
-}  // namespace folderbeacon::platform::linux_manager
+}  // namespace folderbeacon::system

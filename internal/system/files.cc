@@ -1,4 +1,4 @@
-#include "internal/platform/linux/manager/files.h"
+#include "internal/system/files.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -10,9 +10,8 @@
 #include <unistd.h>
 
 #include "internal/base/sys_error.h"
-#include "internal/platform/linux/manager/manager.h"
 
-namespace folderbeacon::platform::linux_manager {
+namespace folderbeacon::system {
 
 namespace {
 
@@ -349,4 +348,4 @@ bool fileExists(const std::string& path) {
   return statPath(path, &st) == 0;
 }
 
-}  // namespace folderbeacon::platform::linux_manager
+}  // namespace folderbeacon::system

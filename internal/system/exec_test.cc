@@ -1,4 +1,4 @@
-#include "internal/platform/linux/manager/exec.h"
+#include "internal/system/exec.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "internal/platform/linux/manager/test_support.h"
+#include "internal/system/test_support.h"
 
-namespace folderbeacon::platform::linux_manager {
+namespace folderbeacon::system {
 namespace {
 
 namespace fs = std::filesystem;
@@ -322,9 +322,9 @@ TEST(RunCommandTest, RunsWhatTheSearchFindsAndStopsOnItsErrors) {
 }
 
 }  // namespace
-}  // namespace folderbeacon::platform::linux_manager
+}  // namespace folderbeacon::system
 
-namespace folderbeacon::platform::linux_manager {
+namespace folderbeacon::system {
 namespace {
 
 TEST(RunCommandWithInputTest, FeedsInputAndWaitsOnlyForTheCommand) {
@@ -352,4 +352,4 @@ TEST(RunCommandWithInputTest, FeedsInputAndWaitsOnlyForTheCommand) {
 }
 
 }  // namespace
-}  // namespace folderbeacon::platform::linux_manager
+}  // namespace folderbeacon::system

@@ -7,7 +7,10 @@
 
 #include "internal/base/error.h"
 
-namespace folderbeacon::platform::linux_manager {
+namespace folderbeacon::system {
+
+using base::Error;
+using base::Result;
 
 /// The executable search: a name holding "/" is tested as it is; otherwise
 /// each PATH entry in order ("" is the current directory; an unset or empty
@@ -46,4 +49,4 @@ base::Result<std::string> runCommand(const std::string& name, const std::vector<
 base::Result<std::string> runCommandWithInput(const std::string& name, const std::vector<std::string>& args,
                                               std::string_view input);
 
-}  // namespace folderbeacon::platform::linux_manager
+}  // namespace folderbeacon::system

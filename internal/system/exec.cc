@@ -1,4 +1,4 @@
-#include "internal/platform/linux/manager/exec.h"
+#include "internal/system/exec.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -20,7 +20,7 @@
 
 extern char** environ;
 
-namespace folderbeacon::platform::linux_manager {
+namespace folderbeacon::system {
 
 namespace {
 
@@ -245,4 +245,4 @@ Result<std::string> runCommandWithInput(const std::string& name, const std::vect
   return runWithInput(name, args, file);
 }
 
-}  // namespace folderbeacon::platform::linux_manager
+}  // namespace folderbeacon::system
