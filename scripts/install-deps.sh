@@ -4,8 +4,9 @@
 # takes in "filemanagers" (the file managers that the end-to-end tests reveal
 # in), "browsers" (the tests that follow links through real browsers and
 # xdg-desktop-portal), "documents" (the test that follows links in
-# documents) and "sessions" (window focus under X11, Wayland, GNOME Shell and
-# KDE Plasma's KWin); these large sets come without recommended packages.
+# documents), "sessions" (window focus under X11, Wayland, GNOME Shell and
+# KDE Plasma's KWin) and "shares" (links to files on network shares); these
+# large sets come without recommended packages.
 # Works as root, or through sudo for another user.
 set -eu
 what=${1:-build}
@@ -44,17 +45,22 @@ gnome="gnome-shell"
 # KDE's protocol files; libwayland-dev is a build package).
 kde="kwin-wayland kde-spectacle qtwayland5 xdg-desktop-portal-kde
   libwayland-bin plasma-wayland-protocols"
+# The share test: a Samba server on loopback in a network namespace of the
+# test's own (iproute2), GVfs's SMB backend and its FUSE folder for the GTK
+# file managers, and KIO's smb worker for Dolphin.
+shares="samba gvfs-backends gvfs-fuse iproute2 kio-extras"
 
 # Packages installed with their recommendations, and those without.
 heavy=""
 case $what in
   build) packages="$build $desktop" ;;
-  test) packages="$build $desktop $test" heavy="$filemanagers $accessibility $browsers $documents $sessions $gnome $kde" ;;
+  test) packages="$build $desktop $test" heavy="$filemanagers $accessibility $browsers $documents $sessions $gnome $kde $shares" ;;
   filemanagers) packages="$desktop" heavy="$filemanagers $accessibility" ;;
   browsers) packages="$desktop" heavy="$browsers" ;;
   documents) packages="$desktop" heavy="$documents" ;;
   sessions) packages="$desktop" heavy="$sessions $gnome $kde $accessibility" ;;
-  *) echo "usage: $0 [build|test|filemanagers|browsers|documents|sessions]" >&2; exit 2 ;;
+  shares) packages="$desktop" heavy="$shares $filemanagers $accessibility" ;;
+  *) echo "usage: $0 [build|test|filemanagers|browsers|documents|sessions|shares]" >&2; exit 2 ;;
 esac
 
 if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi

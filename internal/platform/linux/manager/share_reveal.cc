@@ -184,7 +184,10 @@ Error Manager::OpenShare(const ShareLink& link) const {
   if (fileManagerIsThunar()) return revealThroughThunar(link);
   const std::string uri = shares::SmbURI(link);
   const Outcome reveal = tryInOrder(*this, revealTools(uri, startupID));
-  if (reveal.succeeded) return {};
+  if (reveal.succeeded) {
+    endStartupSequence();
+    return {};
+  }
   if (!reveal.anyFound) {
     return Error::New("cannot ask the file manager to show " + uri +
                       ": neither gdbus nor dbus-send is available");
