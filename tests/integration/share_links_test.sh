@@ -73,7 +73,7 @@ follow() {
 }
 
 fb_log "a server this desktop does not use is contacted by no one"
-NOT_CONNECTED="launcher error: the share \"projects\" on the server \"$UNKNOWN\" is not connected, and FolderBeacon connects only to servers this desktop already uses: connect to smb://$UNKNOWN/projects once in your file manager (type it into the location bar), then follow the link again, or ask your administrator to add \"$UNKNOWN\" to FolderBeacon's list of servers"
+NOT_CONNECTED="launcher error: the share \"projects\" on the server \"$UNKNOWN\" is not connected, and FolderBeacon connects only to servers this desktop already uses: if you trust that server, connect to smb://$UNKNOWN/projects once in your file manager (type it into the location bar), then follow the link again, or ask your administrator to add \"$UNKNOWN\" to FolderBeacon's list of servers"
 for link in "folderbeacon://$UNKNOWN/projects/Q3/report.pdf" "folderbeacon:\\\\$UNKNOWN\\projects\\Q3\\report.pdf" \
   "folderbeacon:////$UNKNOWN/projects/Q3/report.pdf" \
   "folderbeacon:/run/user/$OTHER_UID/gvfs/smb-share:server=$UNKNOWN,share=projects,user=bob/Q3/report.pdf"; do

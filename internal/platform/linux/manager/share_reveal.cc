@@ -175,7 +175,7 @@ Error Manager::OpenShare(const ShareLink& link) const {
   if (!knowsServer(link.server)) {
     return Error::New("the share " + base::Quote(link.share) + " on the server " + base::Quote(link.server) +
                       " is not connected, and FolderBeacon connects only to servers this desktop already "
-                      "uses: connect to " +
+                      "uses: if you trust that server, connect to " +
                       shareURI +
                       " once in your file manager (type it into the location bar), then follow the link "
                       "again, or ask your administrator to add " +

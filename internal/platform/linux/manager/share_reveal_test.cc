@@ -193,12 +193,13 @@ TEST_F(ShareRevealTest, AnUnknownServerIsNeverContacted) {
   FakeTools tools{{"gdbus", "dbus-send", "xdg-open", "gio", "notify-send"}, {}, true};
   const Error err = manager(&tools).OpenShare({"fs", "projects", "Q3/report.pdf"});
   EXPECT_EQ(tools.commands, std::vector<std::vector<std::string>>{});
-  EXPECT_EQ(
-      err.message(),
-      "the share \"projects\" on the server \"fs\" is not connected, and FolderBeacon connects only to "
-      "servers this desktop already uses: connect to smb://fs/projects once in your file manager (type it "
-      "into the location bar), then follow the link again, or ask your administrator to add \"fs\" to "
-      "FolderBeacon's list of servers");
+  EXPECT_EQ(err.message(),
+            "the share \"projects\" on the server \"fs\" is not connected, and FolderBeacon connects only to "
+            "servers this desktop already uses: if you trust that server, connect to smb://fs/projects once "
+            "in your "
+            "file manager (type it into the location bar), then follow the link again, or ask your "
+            "administrator to "
+            "add \"fs\" to FolderBeacon's list of servers");
 }
 
 TEST_F(ShareRevealTest, AKnownServerIsOnlyEverShownNeverOpened) {
