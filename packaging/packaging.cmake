@@ -67,6 +67,10 @@ endforeach()
 # machine-readable copyright format, and the changelog of the releases.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 folderbeacon_install_gzipped(${PROJECT_SOURCE_DIR}/packaging/changelog ${CMAKE_INSTALL_DOCDIR})
+# The administrator's list of file servers, as an example to copy into
+# /etc/xdg: the package itself puts nothing into /etc.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/servers.example DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        RENAME servers)
 
 # --- Bash completion ---------------------------------------------------------
 
