@@ -399,25 +399,36 @@ fbm_copy_by_action() {
   # Marked, so that the xclip that keeps this text ends with the round.
   printf 'before the action' | fbm_as_user timeout 5 xclip -selection clipboard -in
   _fbm_copy_wanted() { [ "$(timeout 5 xclip -selection clipboard -o 2>>"$FBM_LOG")" = "$want" ]; }
-  timeout 5 xdotool windowfocus --sync "$FBM_WID" >>"$FBM_LOG" 2>&1
-  shown=$(_fbm_visible_windows)
-  timeout 5 xdotool key --clearmodifiers "${FBM_MENU_KEY[$FBM_CURRENT]}" >>"$FBM_LOG" 2>&1
-  if ! fb_wait_until 10 _fbm_window_added "$shown"; then
-    fb_fail "$FBM_CURRENT, the action: no menu appeared after ${FBM_MENU_KEY[$FBM_CURRENT]}"
-    fbm_diagnose "action"
-    return 1
-  fi
-  if [ -n "${FBM_MENU_SHOTS:-}" ]; then
-    sleep 1
-    fbm_save_screenshot "" "$FBM_MENU_SHOTS/$FBM_CURRENT-menu.png"
-  fi
-  IFS='|' read -ra labels <<<"${FBM_MENU_PATH[$FBM_CURRENT]}"
-  if ! fbm_as_user timeout 120 /usr/bin/python3 "$FBM_MENU_CHOOSE" "${labels[@]}" 2>>"$FBM_LOG"; then
-    timeout 5 xdotool key Escape Escape Escape >>"$FBM_LOG" 2>&1
-    fb_fail "$FBM_CURRENT, the action: no menu item \"${labels[*]}\" (see the log)"
-    fbm_diagnose "action"
-    return 1
-  fi
+  # A menu that is still being filled when the keys come (Dolphin's, for a
+  # file on a share, under load) may drop them: then it is opened once more.
+  local attempt
+  for attempt in 1 2; do
+    timeout 5 xdotool windowfocus --sync "$FBM_WID" >>"$FBM_LOG" 2>&1
+    shown=$(_fbm_visible_windows)
+    timeout 5 xdotool key --clearmodifiers "${FBM_MENU_KEY[$FBM_CURRENT]}" >>"$FBM_LOG" 2>&1
+    if ! fb_wait_until 10 _fbm_window_added "$shown"; then
+      fb_fail "$FBM_CURRENT, the action: no menu appeared after ${FBM_MENU_KEY[$FBM_CURRENT]}"
+      fbm_diagnose "action"
+      return 1
+    fi
+    if [ -n "${FBM_MENU_SHOTS:-}" ]; then
+      sleep 1
+      fbm_save_screenshot "" "$FBM_MENU_SHOTS/$FBM_CURRENT-menu.png"
+    fi
+    IFS='|' read -ra labels <<<"${FBM_MENU_PATH[$FBM_CURRENT]}"
+    fbm_as_user timeout 120 /usr/bin/python3 "$FBM_MENU_CHOOSE" "${labels[@]}" 2>>"$FBM_LOG" && break
+    if [ "$attempt" = 2 ]; then
+      timeout 5 xdotool key Escape Escape Escape >>"$FBM_LOG" 2>&1
+      fb_fail "$FBM_CURRENT, the action: no menu item \"${labels[*]}\" (see the log)"
+      fbm_diagnose "action"
+      return 1
+    fi
+    # Escape only while a menu is up: in the file manager's view it could
+    # clear the selection that the action acts on.
+    if _fbm_window_added "$shown"; then timeout 5 xdotool key Escape >>"$FBM_LOG" 2>&1; fi
+    fb_wait_until 5 eval '! _fbm_window_added "$shown"'
+    fb_log "$FBM_CURRENT, the action: no menu item the first time; the menu once more"
+  done
   if ! fb_wait_until 20 _fbm_copy_wanted; then
     timeout 5 xdotool key Escape Escape Escape >>"$FBM_LOG" 2>&1
     fb_fail "$FBM_CURRENT, the action: the clipboard holds $(timeout 5 xclip -selection clipboard -o 2>&1 | head -c 2000 | od -An -c), not $want"

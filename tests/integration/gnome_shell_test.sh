@@ -57,7 +57,7 @@ fbs_start_bus "$services/org.xfce.Thunar.FileManager1.service"
 fbs_start_gnome_shell
 fb_log "GNOME Shell on $WAYLAND_DISPLAY after $((SECONDS - started)) s"
 
-fbs_start fm /usr/bin/python3 "$FB_LIB_DIR/filemanager_service.py" --record "$XDG_RUNTIME_DIR/showitems.jsonl" \
+fbs_start fm /usr/bin/python3 "$(fbd_helper filemanager_service.py)" --record "$XDG_RUNTIME_DIR/showitems.jsonl" \
   --ready "$XDG_RUNTIME_DIR/fm.ready"
 fm_pid=$FBS_PID
 fm_record=$XDG_RUNTIME_DIR/showitems.jsonl

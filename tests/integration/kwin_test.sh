@@ -98,7 +98,7 @@ fbs_start_bus "$services/org.kde.dolphin.FileManager1.service" "${portal_service
 fbk_start
 fbk_feedback_start
 
-fbs_start fm /usr/bin/python3 "$FB_LIB_DIR/filemanager_service.py" --record "$XDG_RUNTIME_DIR/showitems.jsonl" \
+fbs_start fm /usr/bin/python3 "$(fbd_helper filemanager_service.py)" --record "$XDG_RUNTIME_DIR/showitems.jsonl" \
   --ready "$XDG_RUNTIME_DIR/fm.ready"
 fm_pid=$FBS_PID
 fm_record=$XDG_RUNTIME_DIR/showitems.jsonl
@@ -322,7 +322,7 @@ end_file_manager Thunar
 # 3. The portal, as a sandboxed browser calls it, with an activation token.
 portal_record=$XDG_RUNTIME_DIR/showitems-portal.jsonl
 rm -f -- "$XDG_RUNTIME_DIR/fm.ready"
-fbs_start fm /usr/bin/python3 "$FB_LIB_DIR/filemanager_service.py" --record "$portal_record" \
+fbs_start fm /usr/bin/python3 "$(fbd_helper filemanager_service.py)" --record "$portal_record" \
   --ready "$XDG_RUNTIME_DIR/fm.ready"
 fb_wait_for_file "$XDG_RUNTIME_DIR/fm.ready" || fb_die "the recording file manager did not start"
 fm_record=$portal_record

@@ -202,7 +202,7 @@ fbs_shell_sequences() {
 }
 
 fbs_shell_keys() {
-  fbs_as_user timeout 20 /usr/bin/python3 "$FB_LIB_DIR/gnome_keys.py" "$@"
+  fbs_as_user timeout 20 /usr/bin/python3 "$(fbd_helper gnome_keys.py)" "$@"
 }
 
 fbs_shell_screenshot() {
