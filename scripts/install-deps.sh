@@ -37,8 +37,9 @@ documents="libreoffice-writer evince okular
 # stealing, GTK 3 for Python (the window a link is followed from), and
 # headless sway with its keyboard and clipboard tools.
 sessions="metacity gir1.2-gtk-3.0 sway wtype wl-clipboard"
-# GNOME Shell, headless, for the GNOME Shell test.
-gnome="gnome-shell"
+# GNOME Shell, headless, and the portal's GNOME backend, for the GNOME Shell
+# test.
+gnome="gnome-shell xdg-desktop-portal-gnome"
 # KDE Plasma's compositor headless, its screenshot tool and the Wayland
 # platform of Qt for it and Dolphin, the portal's KDE backend, and what the
 # test client that types keys into KWin is made from (wayland-scanner and

@@ -33,10 +33,13 @@
 #   fbd_helper NAME              a copy of NAME, a helper script beside this
 #                                library, that every user can read (for the
 #                                dropped user); prints its path
-#   fbd_portal_gtk SERVICE_DIR   xdg-desktop-portal with its GTK backend and
-#                                no other, whatever backends the machine has
-#                                (see below); SERVICE_DIR gets the D-Bus
-#                                service files for fb_start_bus
+#   fbd_portal BACKEND SERVICE_DIR
+#                                xdg-desktop-portal with the backend BACKEND
+#                                (gtk, gnome, kde: the name of its .portal
+#                                file) and no other, whatever backends the
+#                                machine has (see below); SERVICE_DIR gets
+#                                the D-Bus service files for the bus
+#   fbd_portal_gtk SERVICE_DIR   fbd_portal gtk SERVICE_DIR
 #   fbd_wait_for_lines FILE N    bounded wait until FILE has N lines or more
 #   fbd_launcher_text EXE        the launcher script Install writes for EXE
 #   fbd_snapshot DIR             every item below DIR (but the runtime folder
@@ -122,21 +125,25 @@ fbd_helper() {
 # XDG_CURRENT_DESKTOP, else the first that has the interface at all: with
 # xdg-desktop-portal-gnome installed, GNOME and XFCE alike get the GNOME
 # backend (gnome.portal comes before gtk.portal). So the portal reads a folder
-# of the test's own (XDG_DESKTOP_PORTAL_DIR) that holds gtk.portal alone, and
-# the bus can start the portal, the GTK backend and the permission store, and
-# no other backend.
-fbd_portal_gtk() {
-  local dir=$1 portals=$FB_ROOT/portals s
+# of the test's own (XDG_DESKTOP_PORTAL_DIR) that holds the one backend's
+# .portal file alone, and the bus can start the portal, that backend and the
+# permission store, and no other backend.
+fbd_portal() {
+  local backend=$1 dir=$2 portals=$FB_ROOT/portals s
   mkdir -p -- "$dir" "$portals" || fb_die "cannot create $dir and $portals"
-  cp -- /usr/share/xdg-desktop-portal/portals/gtk.portal "$portals/" || fb_die "no gtk.portal"
+  cp -- "/usr/share/xdg-desktop-portal/portals/$backend.portal" "$portals/" || fb_die "no $backend.portal"
   chmod -R a+rX -- "$portals"
-  for s in org.freedesktop.portal.Desktop org.freedesktop.impl.portal.desktop.gtk \
+  for s in org.freedesktop.portal.Desktop "org.freedesktop.impl.portal.desktop.$backend" \
     org.freedesktop.impl.portal.PermissionStore; do
     # Started by the bus itself, not by systemd.
     grep -v '^SystemdService=' "/usr/share/dbus-1/services/$s.service" >"$dir/$s.service" ||
       fb_die "no D-Bus service file for $s"
   done
   export XDG_DESKTOP_PORTAL_DIR=$portals
+}
+
+fbd_portal_gtk() {
+  fbd_portal gtk "$1"
 }
 
 fbd_wait_for_lines() {

@@ -18,6 +18,12 @@
 #      the file's URI on the clipboard.
 #   After every link, no startup sequence of the shell is left 5 s after
 #   Return (the shell would keep an unused one 15 s or more).
+#   3. xdg-desktop-portal with the GNOME backend (xdg-desktop-portal-gnome,
+#      the only backend in a portal folder the test controls, started by the
+#      bus): OpenURI of a link with an activation token, as a sandboxed
+#      browser calls it, starts the handler with no chooser (no new window),
+#      the handler gets the token as XDG_ACTIVATION_TOKEN, and ShowItems
+#      carries it. It runs right after 1., with the recording file manager.
 #
 # With FOLDERBEACON_SCREENSHOTS=DIR, a screenshot of the desktop with Thunar
 # showing the file goes to DIR/gnome-shell.png.
@@ -39,12 +45,18 @@ source "$(dirname "${BASH_SOURCE[0]}")/session_lib.sh"
 fb_setup "${1:?usage: gnome_shell_test.sh PATH_TO_FOLDERBEACON}"
 
 services=/usr/share/dbus-1/services
-tools=(gnome-shell dbus-daemon gdbus xdg-mime firefox-esr thunar nautilus timeout)
+portal=/usr/libexec/xdg-desktop-portal
+tools=(gnome-shell dbus-daemon gdbus xdg-mime firefox-esr thunar nautilus timeout "$portal"
+  /usr/libexec/xdg-desktop-portal-gnome)
 [ "$(id -u)" = 0 ] && tools+=(setpriv)
 fbd_require_tools "${tools[@]}"
-for f in org.xfce.Thunar.FileManager1.service org.freedesktop.FileManager1.service; do
+for f in org.xfce.Thunar.FileManager1.service org.freedesktop.FileManager1.service \
+  org.freedesktop.portal.Desktop.service org.freedesktop.impl.portal.desktop.gnome.service \
+  org.freedesktop.impl.portal.PermissionStore.service; do
   [ -f "$services/$f" ] || fbd_require_tools "$services/$f"
 done
+[ -f /usr/share/xdg-desktop-portal/portals/gnome.portal ] ||
+  fbd_require_tools /usr/share/xdg-desktop-portal/portals/gnome.portal
 started=$SECONDS
 
 fbd_desktop_env
@@ -53,7 +65,10 @@ fbd_desktop_env
 export BROWSER=false GSK_RENDERER=cairo
 fbs_become_user
 log=$FB_LOG/desktop.log
-fbs_start_bus "$services/org.xfce.Thunar.FileManager1.service"
+# The portal and its GNOME backend, started by the bus, get the shell's
+# display through the bus's environment.
+fbd_portal gnome "$FB_ROOT/portal-services"
+fbs_start_bus "$services/org.xfce.Thunar.FileManager1.service" "$FB_ROOT"/portal-services/*.service
 fbs_start_gnome_shell
 fb_log "GNOME Shell on $WAYLAND_DISPLAY after $((SECONDS - started)) s"
 
@@ -186,6 +201,38 @@ if follow 0; then
   fi
   sequences_end "recording file manager"
 fi
+
+# 3. The portal, as a sandboxed browser calls it, with an activation token.
+# The options are typed: the call starts the portal, and gdbus may not have
+# its introspection yet (an untyped {} then goes out as a string).
+windows() { fbs_shell_eval 'global.get_window_actors().map(a => a.meta_window.get_wm_class()).sort().join(" ")'; }
+portal_token=folderbeacon-test-$RANDOM
+n=$(($(wc -l <"$starts") + 1))
+windows_before=$(windows)
+fbs_as_user timeout 30 gdbus call --session --dest org.freedesktop.portal.Desktop \
+  --object-path /org/freedesktop/portal/desktop --method org.freedesktop.portal.OpenURI.OpenURI \
+  "''" "'$(fb_link_url "${files[0]}")'" "@a{sv} {'activation_token': <'$portal_token'>}" >>"$log" 2>&1 ||
+  fb_fail "OpenURI call failed: $(tail -n 1 "$log")"
+if FB_WAIT=30 fbd_wait_for_lines "$starts" "$n"; then
+  fb_expect_eq "portal: XDG_ACTIVATION_TOKEN and DESKTOP_STARTUP_ID of the handler" "$(sed -n "${n}p" "$starts")" \
+    "$portal_token -"
+  if fb_wait_until 20 recorded 2; then
+    fb_expect_eq "portal: ShowItems" "$(sed -n 2p "$fm_record")" \
+      "$(printf '{"method":"ShowItems","uris":["%s"],"startup":"%s"}' "$(uri_of "${files[0]}")" "$portal_token")"
+  else
+    fb_fail "portal: no ShowItems arrived"
+  fi
+else
+  fb_fail "portal: OpenURI did not start the handler"
+fi
+windows_after=$(windows)
+[ "$windows_after" = "$windows_before" ] || fb_fail "portal: windows before $windows_before, after $windows_after"
+# The portal offers OpenURI only with a backend that can choose an
+# application; the one it found is GNOME's.
+fb_expect_eq "portal: the GNOME backend has its name on the bus" "$(fbs_as_user timeout 10 gdbus call --session \
+  --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus --method org.freedesktop.DBus.NameHasOwner \
+  org.freedesktop.impl.portal.desktop.gnome 2>&1)" "(true,)" &&
+  fb_log "ok portal: GNOME's backend runs"
 fb_end_pid "$fm_pid"
 
 # selected PATH: Ctrl+C in the focused window puts exactly PATH's URI on the

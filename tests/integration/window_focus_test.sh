@@ -24,6 +24,13 @@
 # click row must be in front. What ShowItems carried is read on the bus
 # (dbus-monitor).
 #
+# First, before Thunar runs, a file manager that ignores the id (the
+# recording one, filemanager_service.py) gets a click link: the launcher's
+# startup sequence (its "new:" message on the root window) must be ended by
+# FolderBeacon's "remove:" message with the same ID within 5 s, as read from
+# the root window (startup_watch.py); else the busy cursor would stay until
+# the window manager's own timeout.
+#
 #   bash tests/integration/window_focus_test.sh build/folderbeacon
 #
 # For measuring other desktops: FOLDERBEACON_WINDOW_MANAGER=marco (default
@@ -148,6 +155,45 @@ follow() {
 }
 
 docs=$HOME/Documents
+# A file manager that ignores the id: the sequence ends all the same.
+messages=$XDG_RUNTIME_DIR/startup-messages
+fbs_start startup-watch /usr/bin/python3 "$(fbd_helper startup_watch.py)" --record "$messages" \
+  --ready "$XDG_RUNTIME_DIR/watch.ready" --seconds 240
+fb_wait_for_file "$XDG_RUNTIME_DIR/watch.ready" || fb_die "startup_watch.py did not start: $(cat "$FB_LOG/startup-watch.log")"
+fm_record=$XDG_RUNTIME_DIR/showitems.jsonl
+fbs_start recording-fm /usr/bin/python3 "$(fbd_helper filemanager_service.py)" --record "$fm_record" \
+  --ready "$XDG_RUNTIME_DIR/fm.ready"
+fm_pid=$FBS_PID
+fb_wait_for_file "$XDG_RUNTIME_DIR/fm.ready" || fb_die "the recording file manager did not start"
+fbs_as_user mkdir -p "$docs/Ignored" && fbs_as_user touch "$docs/Ignored/notes.txt" || fb_die "cannot create $docs/Ignored"
+printf 'click %s\n' "$(fb_link_url "$docs/Ignored/notes.txt")" >"$request"
+type_into "$work" a b Return
+launches=$((launches + 1))
+fbd_wait_for_lines "$record" "$launches" || fb_fail "ignored id: the work window did not follow the link"
+id=$(tail -n 1 "$record")
+id=${id#* }
+# message_time KIND: when the message of KIND with the launcher's ID came.
+message_time() { awk -v kind="$1" -v id="$id" '$2 == kind && substr($0, length($1 $2) + 3) == id { print $1; exit }' "$messages"; }
+removed() { [ -n "$(message_time remove)" ]; }
+if [[ $id != *_TIME[1-9]* ]]; then
+  fb_fail "ignored id: the launch context made $id, without a time"
+elif ! fb_wait_until 10 grep -q '"method":"ShowItems"' "$fm_record"; then
+  fb_fail "ignored id: no ShowItems arrived"
+elif [ -z "$(message_time new)" ]; then
+  fb_fail "ignored id: the launcher announced no sequence $id: $(cat "$messages")"
+elif ! fb_wait_until 10 removed; then
+  fb_fail "ignored id: the sequence $id was not removed: $(cat "$messages")"
+else
+  span=$(awk -v a="$(message_time new)" -v b="$(message_time remove)" 'BEGIN { printf "%.1f", b - a }')
+  if awk -v s="$span" 'BEGIN { exit !(s <= 5) }'; then
+    fb_log "ok ignored id: the sequence $id was removed ${span} s after it began"
+  else
+    fb_fail "ignored id: the sequence $id was removed only ${span} s after it began"
+  fi
+fi
+fb_log "startup messages: $(tr '\n' ';' <"$messages")"
+fb_end_pid "$fm_pid"
+
 # The file manager starts, and the user works in its window for a moment.
 follow none "$docs/Start"
 [ -n "$wid" ] || fb_die "$fm did not show the first folder"
