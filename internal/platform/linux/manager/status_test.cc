@@ -32,9 +32,13 @@ const std::string kLeftoverNote =
     "Desktop MIME default still points to folderbeacon.desktop, but install files are missing.";
 
 // A fixture captured from the real "gio mime x-scheme-handler/folderbeacon"
-// (GLib 2.74.6, C.UTF-8 locale), kept beside this file.
+// (GLib 2.74.6, C.UTF-8 locale), kept beside this file: in the source tree
+// that ctest names, else where this file was compiled.
 std::string gioFixture(const std::string& name) {
-  std::string dir = std::filesystem::path(__FILE__).parent_path().string();
+  const char* source = getenv("FOLDERBEACON_SOURCE_DIR");
+  std::string dir = source != nullptr && source[0] != '\0'
+                        ? std::string(source) + "/internal/platform/linux/manager"
+                        : std::filesystem::path(__FILE__).parent_path().string();
   std::ifstream in(dir + "/testdata/" + name, std::ios::binary);
   EXPECT_TRUE(in.good()) << "missing fixture " << name;
   std::ostringstream out;
