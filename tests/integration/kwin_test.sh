@@ -143,53 +143,22 @@ follow() {
   given=$(sed -n "${n}p" "$starts")
 }
 
-# token_of GIVEN: the startup id the handler should hand on.
-token_of() {
-  local xdg=${1% *} desktop=${1#* }
-  [ "$xdg" != - ] && { printf '%s' "$xdg"; return; }
-  [ "$desktop" != - ] && printf '%s' "$desktop"
-}
-
-uri_of() { printf 'file://%s' "$(fb_percent_encode "$1")"; }
-recorded() { [ "$(wc -l 2>/dev/null <"$fm_record" || echo 0)" -ge "$1" ]; }
-# expect_show_items WHAT N FILE TOKEN: the N-th ShowItems names FILE and
-# carries TOKEN.
-expect_show_items() {
-  local uri
-  uri=$(uri_of "$3")
-  if fb_wait_until 20 recorded "$2"; then
-    fb_expect_eq "$1: ShowItems" "$(sed -n "$2p" "$fm_record")" \
-      "$(printf '{"method":"ShowItems","uris":["%s"],"startup":"%s"}' "${uri//%2C/,}" "$4")"
-  else
-    fb_fail "$1: no ShowItems arrived"
-  fi
-}
-
 # 1. The recording file manager: the token, as Firefox gives it for the entry
 # as --install writes it.
 if follow 0; then
-  token=$(token_of "$given")
+  token=$(fbs_token_of "$given")
   fb_log "Firefox gave the handler XDG_ACTIVATION_TOKEN and DESKTOP_STARTUP_ID: $given"
   [[ $token =~ ^kwin-[0-9]+$ ]] || fb_fail "no KWin token for the handler ($given)"
-  expect_show_items "the recording file manager" 1 "${files[0]}" "$token"
+  fbs_expect_show_items "the recording file manager" "$fm_record" 1 "${files[0]}" "$token"
 fi
 fb_end_pid "$fm_pid"
 
-# clipboard_paths: the text/uri-list on the Wayland clipboard as decoded
-# paths, one a line.
-clipboard_paths() {
-  fbs_as_user timeout 5 wl-paste -n -t text/uri-list 2>>"$log" | /usr/bin/python3 -c '
-import sys, urllib.parse
-for line in sys.stdin.read().splitlines():
-    if line.startswith("file://"):
-        print(urllib.parse.unquote(line[len("file://"):]).rstrip("/"))'
-}
 # selected PATH: Ctrl+C in the active window names exactly PATH. Every link
 # names a file of its own, so what an earlier step left on the clipboard never
 # passes (nothing is put there first: wl-copy would leave its buffer in /tmp).
 selected() {
   fbk_keys ctrl+c
-  [ "$(clipboard_paths)" = "$1" ]
+  [ "$(fbs_clipboard_paths)" = "$1" ]
 }
 
 # reveal_in NAME CLASS I HOW: follows link I; the window of CLASS must become
@@ -212,7 +181,7 @@ reveal_in() {
   if fb_wait_until 20 selected "${files[i]}"; then
     fb_log "ok $name, $how: $window is the active one, ${files[i]##*/} selected; Firefox gave $given"
   else
-    fb_fail "$name, $how: the selection is $(clipboard_paths | head -c 300)"
+    fb_fail "$name, $how: the selection is $(fbs_clipboard_paths | head -c 300)"
   fi
 }
 
@@ -260,7 +229,7 @@ fbs_as_user timeout 30 gdbus call --session --dest org.freedesktop.portal.Deskto
 if FB_WAIT=30 fbd_wait_for_lines "$starts" "$n"; then
   line=$(sed -n "${n}p" "$starts")
   fb_expect_eq "portal: XDG_ACTIVATION_TOKEN and DESKTOP_STARTUP_ID of the handler" "$line" "$portal_token -"
-  expect_show_items "portal" 1 "${files[0]}" "$portal_token"
+  fbs_expect_show_items "portal" "$fm_record" 1 "${files[0]}" "$portal_token"
 else
   fb_fail "portal: OpenURI did not start the handler"
 fi

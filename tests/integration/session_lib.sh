@@ -45,6 +45,15 @@
 #                                    allowing FBS_ORIGIN does that instead
 #                                    (written only where no policy file is,
 #                                    removed on exit before the clean-up)
+#   fbs_token_of LINE                the startup id the handler should hand
+#                                    on, for a LINE of fbs_install_launcher's
+#                                    FILE: XDG_ACTIVATION_TOKEN, else
+#                                    DESKTOP_STARTUP_ID, else ""
+#   fbs_expect_show_items WHAT RECORD N FILE TOKEN
+#                                    the N-th call in RECORD (waited for) is
+#                                    ShowItems of exactly FILE carrying TOKEN
+#   fbs_clipboard_paths              the text/uri-list on the Wayland
+#                                    clipboard as decoded paths, one a line
 #   fbs_end_app CLASS                end, by pid, the processes of the
 #                                    windows of CLASS (GNOME Shell)
 #
@@ -307,6 +316,32 @@ user_pref("network.protocol-handler.warn-external.folderbeacon", false);
 EOF
   fi
   fbs_start firefox env MOZ_ENABLE_WAYLAND=1 firefox-esr --no-remote --profile "$profile" "$FBS_ORIGIN/link-0.html"
+}
+
+fbs_token_of() {
+  local xdg=${1% *} desktop=${1#* }
+  [ "$xdg" != - ] && { printf '%s' "$xdg"; return; }
+  [ "$desktop" != - ] && printf '%s' "$desktop"
+}
+
+fbs_expect_show_items() {
+  local what=$1 record=$2 n=$3 uri
+  uri=file://$(fb_percent_encode "$4")
+  _fbs_recorded() { [ "$(wc -l 2>/dev/null <"$record" || echo 0)" -ge "$n" ]; }
+  if fb_wait_until 20 _fbs_recorded; then
+    fb_expect_eq "$what: ShowItems" "$(sed -n "${n}p" "$record")" \
+      "$(printf '{"method":"ShowItems","uris":["%s"],"startup":"%s"}' "${uri//%2C/,}" "$5")"
+  else
+    fb_fail "$what: no ShowItems arrived"
+  fi
+}
+
+fbs_clipboard_paths() {
+  fbs_as_user timeout 5 wl-paste -n -t text/uri-list 2>>"$FB_LOG/clipboard.log" | /usr/bin/python3 -c '
+import sys, urllib.parse
+for line in sys.stdin.read().splitlines():
+    if line.startswith("file://"):
+        print(urllib.parse.unquote(line[len("file://"):]).rstrip("/"))'
 }
 
 fbs_end_app() {

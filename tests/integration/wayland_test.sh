@@ -153,61 +153,29 @@ follow() {
   given=$(sed -n "${n}p" "$starts")
 }
 
-# token_of GIVEN: the startup id the handler should hand on for the
-# "XDG_ACTIVATION_TOKEN DESKTOP_STARTUP_ID" line GIVEN ("-" for unset).
-token_of() {
-  local xdg=${1% *} desktop=${1#* }
-  [ "$xdg" != - ] && { printf '%s' "$xdg"; return; }
-  [ "$desktop" != - ] && printf '%s' "$desktop"
-}
-
-uri_of() { printf 'file://%s' "$(fb_percent_encode "$1")"; }
-recorded() { [ "$(wc -l <"$fm_record")" -ge "$1" ]; }
-# expect_show_items WHAT N FILE TOKEN: the N-th ShowItems names FILE and
-# carries TOKEN.
-expect_show_items() {
-  local uri
-  uri=$(uri_of "$3")
-  if fb_wait_until 20 recorded "$2"; then
-    fb_expect_eq "$1: ShowItems" "$(sed -n "$2p" "$fm_record")" \
-      "$(printf '{"method":"ShowItems","uris":["%s"],"startup":"%s"}' "${uri//%2C/,}" "$4")"
-  else
-    fb_fail "$1: no ShowItems arrived"
-  fi
-}
-
 # 1. The recording file manager: the token, as Firefox gives it.
 if follow 0; then
-  token=$(token_of "$given")
+  token=$(fbs_token_of "$given")
   fb_log "Firefox gave the handler XDG_ACTIVATION_TOKEN and DESKTOP_STARTUP_ID: $given"
-  expect_show_items "as installed" 1 "${files[0]}" "$token"
+  fbs_expect_show_items "as installed" "$fm_record" 1 "${files[0]}" "$token"
 fi
 # GTK launchers hand on a token for an entry that asks for startup
 # notification; GLib reads the entry afresh for each launch.
 cp -p -- "$entry" "$FB_ROOT/entry.installed" || fb_die "cannot keep $entry"
 printf 'StartupNotify=true\n' >>"$entry"
 if follow 1; then
-  token=$(token_of "$given")
+  token=$(fbs_token_of "$given")
   fb_log "with StartupNotify=true, Firefox gave: $given"
   [[ $token =~ ^[[:print:]]+$ ]] || fb_fail "with StartupNotify=true: no token for the handler ($given)"
-  expect_show_items "StartupNotify=true" 2 "${files[1]}" "$token"
+  fbs_expect_show_items "StartupNotify=true" "$fm_record" 2 "${files[1]}" "$token"
 fi
 cp -p -- "$FB_ROOT/entry.installed" "$entry" || fb_die "cannot put $entry back"
 fb_end_pid "$fm_pid"
 
-# clipboard_paths: the text/uri-list on the Wayland clipboard as decoded
-# paths, one a line.
-clipboard_paths() {
-  fbs_as_user timeout 5 wl-paste -n -t text/uri-list 2>>"$log" | /usr/bin/python3 -c '
-import sys, urllib.parse
-for line in sys.stdin.read().splitlines():
-    if line.startswith("file://"):
-        print(urllib.parse.unquote(line[len("file://"):]).rstrip("/"))'
-}
 # selected_on_wayland PATH: Ctrl+C in the focused window names exactly PATH.
 selected_on_wayland() {
   keys -M ctrl -k c -m ctrl
-  [ "$(clipboard_paths)" = "$1" ]
+  [ "$(fbs_clipboard_paths)" = "$1" ]
 }
 
 # reveal_in NAME APP_ID I: the bus starts NAME for link I; its window must
@@ -271,7 +239,7 @@ if reveal_in "GNOME Files" org.gnome.Nautilus 3; then
   if fb_wait_until 20 selected_on_wayland "${files[3]}"; then
     fb_log "ok GNOME Files: it shows ${files[3]##*/} selected"
   else
-    fb_fail "GNOME Files: the selection is $(clipboard_paths | head -c 300)"
+    fb_fail "GNOME Files: the selection is $(fbs_clipboard_paths | head -c 300)"
   fi
 fi
 end_app org.gnome.Nautilus
