@@ -72,19 +72,14 @@ fbs_start_bus "$services/org.xfce.Thunar.FileManager1.service" "$FB_ROOT"/portal
 fbs_start_gnome_shell
 fb_log "GNOME Shell on $WAYLAND_DISPLAY after $((SECONDS - started)) s"
 
-fbs_start fm /usr/bin/python3 "$(fbd_helper filemanager_service.py)" --record "$XDG_RUNTIME_DIR/showitems.jsonl" \
-  --ready "$XDG_RUNTIME_DIR/fm.ready"
-fm_pid=$FBS_PID
 fm_record=$XDG_RUNTIME_DIR/showitems.jsonl
-fb_wait_for_file "$XDG_RUNTIME_DIR/fm.ready" || fb_die "the recording file manager did not start"
+fbs_start_recorder "$fm_record"
+fm_pid=$FBS_PID
 
 # The handler as --install leaves it; only the file the launcher runs is a
 # wrapper that notes the ids it was given, one line a start.
-app=$(fbd_copy_exe app)
-fbs_as_user "$app" --install >>"$log" 2>&1 || fb_die "--install failed: $(cat "$log")"
 starts=$XDG_RUNTIME_DIR/handler-starts
-fbs_as_user touch "$starts" || fb_die "cannot create $starts"
-fbs_wrap_launcher "$app" "$starts"
+fbs_install_launcher "$starts"
 
 docs=$HOME/Documents
 files=("$docs/Reports/Q3 report.txt" "$docs/Plans/Q1, plan.txt" "$docs/Plans/Q2 plan.txt"
@@ -93,6 +88,7 @@ for f in "${files[@]}"; do
   fbs_as_user mkdir -p "${f%/*}" && fbs_as_user touch "$f" "${f%/*}/neighbour.txt" || fb_die "cannot create $f"
 done
 fbs_link_pages "$FB_ROOT/www" "${files[@]}"
+# shellcheck disable=SC2119  # the profile alone lets the links through
 fbs_start_firefox
 # Firefox's page, with its window named by the page's title.
 title_shown() { fbs_shell_eval 'global.get_window_actors().map(a => a.meta_window.get_title()).join("|")' | grep -q "$1"; }

@@ -65,15 +65,6 @@ done
 [ -f /usr/share/xdg-desktop-portal/portals/kde.portal ] || fbd_require_tools /usr/share/xdg-desktop-portal/portals/kde.portal
 started=$SECONDS
 
-# The policy file is a system file: written only as root, never over an
-# existing one, and removed on every exit, before the session's clean-up.
-policy=/usr/lib/firefox-esr/distribution/policies.json
-policy_written=0
-remove_policy() {
-  [ "$policy_written" = 1 ] && rm -f -- "$policy"
-  policy_written=0
-}
-
 fbd_desktop_env
 # The portal picks its backend from the portal files in XDG_DESKTOP_PORTAL_DIR
 # and the desktop's name; the folder holds KDE's alone.
@@ -82,7 +73,6 @@ mkdir -p "$portals" && cp /usr/share/xdg-desktop-portal/portals/kde.portal "$por
 export BROWSER=false XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=wayland \
   XDG_DESKTOP_PORTAL_DIR=$portals
 fbs_become_user
-trap '_fbs_status=$?; remove_policy; fbs_end_marked; (exit $_fbs_status); fb_cleanup' EXIT
 log=$FB_LOG/desktop.log
 
 # Services activated by the bus get the bus's environment, which is this
@@ -98,24 +88,15 @@ fbs_start_bus "$services/org.kde.dolphin.FileManager1.service" "${portal_service
 fbk_start
 fbk_feedback_start
 
-fbs_start fm /usr/bin/python3 "$(fbd_helper filemanager_service.py)" --record "$XDG_RUNTIME_DIR/showitems.jsonl" \
-  --ready "$XDG_RUNTIME_DIR/fm.ready"
-fm_pid=$FBS_PID
 fm_record=$XDG_RUNTIME_DIR/showitems.jsonl
-fb_wait_for_file "$XDG_RUNTIME_DIR/fm.ready" || fb_die "the recording file manager did not start"
+fbs_start_recorder "$fm_record"
+fm_pid=$FBS_PID
 
 # The handler as --install leaves it; only the file the launcher runs is a
 # wrapper that notes the tokens it was given, one line a start.
-app=$(fbd_copy_exe app)
-fbs_as_user "$app" --install >>"$log" 2>&1 || fb_die "--install failed: $(cat "$log")"
 entry=$XDG_DATA_HOME/applications/folderbeacon.desktop
 starts=$XDG_RUNTIME_DIR/handler-starts
-fbs_as_user touch "$starts" || fb_die "cannot create $starts"
-mv -- "$app" "$app.real" || fb_die "cannot move $app"
-# shellcheck disable=SC2016  # the wrapper expands these itself
-printf '#!/bin/sh\nprintf "%%s %%s %%s\\n" "$(date +%%s.%%N)" "${XDG_ACTIVATION_TOKEN:--}" "${DESKTOP_STARTUP_ID:--}" >>%s\nexec %s "$@"\n' \
-  "$(printf '%q' "$starts")" "$(printf '%q' "$app.real")" >"$app"
-chmod 755 "$app"
+fbs_install_launcher "$starts"
 cp -p -- "$entry" "$FB_ROOT/entry.installed" || fb_die "cannot keep $entry"
 
 docs=$HOME/Documents
@@ -125,63 +106,10 @@ for f in "${files[@]}"; do
   fbs_as_user mkdir -p "${f%/*}" && fbs_as_user touch "$f" "${f%/*}/neighbour.txt" || fb_die "cannot create $f"
 done
 
-# One page a file, with its one link focused once the page has its title.
-# The link is small: a click into a page whose link fills the view would
-# follow it again. The page goes to the one that next.txt names (the test
-# writes it), so no typing in the address bar is needed.
-www=$FB_ROOT/www
-mkdir -p "$www" || fb_die "cannot create $www"
-for i in "${!files[@]}"; do
-  printf '%s\n' '<!doctype html><html><head><meta charset="utf-8"><title>loading</title></head>' \
-    '<body style="font: 24px sans-serif"><p>A link to a file:</p><p><a href="'"$(fb_link_url "${files[i]}")"'">'"${files[i]##*/}"'</a></p>' \
-    '<script>document.links[0].focus(); document.title = "FB link '"$i"'";' \
-    'setInterval(async () => { const next = (await (await fetch("next.txt", {cache: "no-store"})).text()).trim();' \
-    '  if (next && !location.pathname.endsWith("/" + next)) location.href = next; }, 300);</script>' \
-    '</body></html>' >"$www/link-$i.html"
-done
-printf 'link-0.html\n' >"$www/next.txt"
-chmod -R a+rX "$www"
-# The server picks a free port and says which in its first line.
-/usr/bin/python3 -u -m http.server --bind 127.0.0.1 --directory "$www" 0 >"$FB_LOG/http.log" 2>&1 &
-fb_track_pid $!
-port=""
-server_port() { port=$(sed -n 's/^Serving HTTP on .* port \([0-9][0-9]*\) .*/\1/p' "$FB_LOG/http.log"); [ -n "$port" ]; }
-fb_wait_until 10 server_port || fb_die "the web server did not start: $(cat "$FB_LOG/http.log")"
-origin=http://127.0.0.1:$port
-
-if [ "$(id -u)" = 0 ]; then
-  if [ -e "$policy" ] || [ -L "$policy" ]; then
-    fb_log "$policy exists and is not this test's to change: the profile's settings let the links through"
-  else
-    policy_written=1
-    printf '{"policies":{"AutoLaunchProtocolsFromOrigins":[{"protocol":"folderbeacon","allowed_origins":["%s"]}]}}\n' \
-      "$origin" >"$policy" || fb_die "cannot write $policy"
-  fi
-fi
-
-profile=$HOME/firefox-profile
-fbs_as_user mkdir -p "$profile" || fb_die "cannot create $profile"
-fbs_as_user tee "$profile/user.js" >/dev/null <<'PREFS'
-user_pref("browser.shell.checkDefaultBrowser", false);
-user_pref("browser.startup.homepage_override.mstone", "ignore");
-user_pref("browser.aboutwelcome.enabled", false);
-user_pref("datareporting.policy.dataSubmissionEnabled", false);
-user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
-user_pref("app.update.enabled", false);
-user_pref("browser.safebrowsing.malware.enabled", false);
-user_pref("browser.safebrowsing.phishing.enabled", false);
-user_pref("network.captive-portal-service.enabled", false);
-user_pref("network.connectivity-service.enabled", false);
-user_pref("services.settings.server", "http://127.0.0.1:9/");
-PREFS
-if [ "$policy_written" = 0 ]; then
-  fbs_as_user tee -a "$profile/user.js" >/dev/null <<'PREFS'
-user_pref("security.external_protocol_requires_permission", false);
-user_pref("network.protocol-handler.external.folderbeacon", true);
-user_pref("network.protocol-handler.warn-external.folderbeacon", false);
-PREFS
-fi
-fbs_start firefox env MOZ_ENABLE_WAYLAND=1 firefox-esr --no-remote --profile "$profile" "$origin/link-0.html"
+# One page a file, its one link focused. The link is small: a click into a
+# page whose link fills the view would follow it again.
+fbs_link_pages "$FB_ROOT/www" "${files[@]}"
+fbs_start_firefox --policy
 fb_wait_until 120 fbk_caption_seen "FB link 0" ||
   fb_die "Firefox did not show the page: $(tail -n 5 "$FB_LOG/firefox.log")"
 fb_log "Firefox shows the page after $((SECONDS - started)) s"
@@ -191,7 +119,7 @@ fb_log "Firefox shows the page after $((SECONDS - started)) s"
 # given in given ("XDG_ACTIVATION_TOKEN DESKTOP_STARTUP_ID", "-" for unset),
 # and the window events so far in events_before.
 follow() {
-  local i=$1 n line
+  local i=$1 n
   n=$(($(wc -l <"$starts") + 1))
   fbk_activate firefox-esr
   if ! fb_wait_until 20 fbk_active_is firefox-esr; then
@@ -199,7 +127,7 @@ follow() {
     return 1
   fi
   if [ "$i" != 0 ]; then
-    printf 'link-%s.html\n' "$i" >"$www/next.txt"
+    printf 'link-%s.html\n' "$i" >"$FB_ROOT/www/next.txt"
     if ! fb_wait_until 30 fbk_caption_seen "FB link $i"; then
       fb_fail "Firefox did not show link-$i.html"
       return 1
@@ -212,57 +140,25 @@ follow() {
     given=""
     return 1
   fi
-  line=$(sed -n "${n}p" "$starts")
-  given=${line#* }
-}
-
-# token_of GIVEN: the startup id the handler should hand on.
-token_of() {
-  local xdg=${1% *} desktop=${1#* }
-  [ "$xdg" != - ] && { printf '%s' "$xdg"; return; }
-  [ "$desktop" != - ] && printf '%s' "$desktop"
-}
-
-uri_of() { printf 'file://%s' "$(fb_percent_encode "$1")"; }
-recorded() { [ "$(wc -l 2>/dev/null <"$fm_record" || echo 0)" -ge "$1" ]; }
-# expect_show_items WHAT N FILE TOKEN: the N-th ShowItems names FILE and
-# carries TOKEN.
-expect_show_items() {
-  local uri
-  uri=$(uri_of "$3")
-  if fb_wait_until 20 recorded "$2"; then
-    fb_expect_eq "$1: ShowItems" "$(sed -n "$2p" "$fm_record")" \
-      "$(printf '{"method":"ShowItems","uris":["%s"],"startup":"%s"}' "${uri//%2C/,}" "$4")"
-  else
-    fb_fail "$1: no ShowItems arrived"
-  fi
+  given=$(sed -n "${n}p" "$starts")
 }
 
 # 1. The recording file manager: the token, as Firefox gives it for the entry
 # as --install writes it.
 if follow 0; then
-  token=$(token_of "$given")
+  token=$(fbs_token_of "$given")
   fb_log "Firefox gave the handler XDG_ACTIVATION_TOKEN and DESKTOP_STARTUP_ID: $given"
   [[ $token =~ ^kwin-[0-9]+$ ]] || fb_fail "no KWin token for the handler ($given)"
-  expect_show_items "the recording file manager" 1 "${files[0]}" "$token"
+  fbs_expect_show_items "the recording file manager" "$fm_record" 1 "${files[0]}" "$token"
 fi
 fb_end_pid "$fm_pid"
 
-# clipboard_paths: the text/uri-list on the Wayland clipboard as decoded
-# paths, one a line.
-clipboard_paths() {
-  fbs_as_user timeout 5 wl-paste -n -t text/uri-list 2>>"$log" | /usr/bin/python3 -c '
-import sys, urllib.parse
-for line in sys.stdin.read().splitlines():
-    if line.startswith("file://"):
-        print(urllib.parse.unquote(line[len("file://"):]).rstrip("/"))'
-}
 # selected PATH: Ctrl+C in the active window names exactly PATH. Every link
 # names a file of its own, so what an earlier step left on the clipboard never
 # passes (nothing is put there first: wl-copy would leave its buffer in /tmp).
 selected() {
   fbk_keys ctrl+c
-  [ "$(clipboard_paths)" = "$1" ]
+  [ "$(fbs_clipboard_paths)" = "$1" ]
 }
 
 # reveal_in NAME CLASS I HOW: follows link I; the window of CLASS must become
@@ -285,7 +181,7 @@ reveal_in() {
   if fb_wait_until 20 selected "${files[i]}"; then
     fb_log "ok $name, $how: $window is the active one, ${files[i]##*/} selected; Firefox gave $given"
   else
-    fb_fail "$name, $how: the selection is $(clipboard_paths | head -c 300)"
+    fb_fail "$name, $how: the selection is $(fbs_clipboard_paths | head -c 300)"
   fi
 }
 
@@ -321,10 +217,7 @@ end_file_manager Thunar
 
 # 3. The portal, as a sandboxed browser calls it, with an activation token.
 portal_record=$XDG_RUNTIME_DIR/showitems-portal.jsonl
-rm -f -- "$XDG_RUNTIME_DIR/fm.ready"
-fbs_start fm /usr/bin/python3 "$(fbd_helper filemanager_service.py)" --record "$portal_record" \
-  --ready "$XDG_RUNTIME_DIR/fm.ready"
-fb_wait_for_file "$XDG_RUNTIME_DIR/fm.ready" || fb_die "the recording file manager did not start"
+fbs_start_recorder "$portal_record"
 fm_record=$portal_record
 portal_token=folderbeacon-test-$RANDOM
 n=$(($(wc -l <"$starts") + 1))
@@ -335,8 +228,8 @@ fbs_as_user timeout 30 gdbus call --session --dest org.freedesktop.portal.Deskto
   fb_fail "OpenURI call failed: $(tail -n 1 "$log")"
 if FB_WAIT=30 fbd_wait_for_lines "$starts" "$n"; then
   line=$(sed -n "${n}p" "$starts")
-  fb_expect_eq "portal: XDG_ACTIVATION_TOKEN and DESKTOP_STARTUP_ID of the handler" "${line#* }" "$portal_token -"
-  expect_show_items "portal" 1 "${files[0]}" "$portal_token"
+  fb_expect_eq "portal: XDG_ACTIVATION_TOKEN and DESKTOP_STARTUP_ID of the handler" "$line" "$portal_token -"
+  fbs_expect_show_items "portal" "$fm_record" 1 "${files[0]}" "$portal_token"
 else
   fb_fail "portal: OpenURI did not start the handler"
 fi

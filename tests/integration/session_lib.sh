@@ -21,8 +21,14 @@
 #                                    selection is ended by clearing it
 #
 # Firefox following links (after the compositor is up):
-#   fbs_wrap_launcher EXE FILE       EXE (as --install left it) becomes a
-#                                    wrapper that appends the values of
+#   fbs_start_recorder RECORD        the recording file manager
+#                                    (filemanager_service.py) run by the
+#                                    user, its calls in RECORD; returns once
+#                                    it owns the bus name; pid in FBS_PID
+#   fbs_install_launcher FILE        a copy of the handler installed by
+#                                    --install as the user; the file the
+#                                    launcher runs becomes a wrapper that
+#                                    appends the values of
 #                                    XDG_ACTIVATION_TOKEN and
 #                                    DESKTOP_STARTUP_ID ("-" when unset) to
 #                                    FILE, one line a start, then runs it
@@ -31,9 +37,23 @@
 #                                    focus, the title "FB link I"; served
 #                                    from 127.0.0.1 at FBS_ORIGIN; each page
 #                                    goes to the page DIR/next.txt names
-#   fbs_start_firefox                Firefox ESR as a Wayland client on
+#   fbs_start_firefox [--policy]     Firefox ESR as a Wayland client on
 #                                    link-0.html, its own profile letting
-#                                    folderbeacon: links through
+#                                    folderbeacon: links through; with
+#                                    --policy and as root, the managed
+#                                    policy AutoLaunchProtocolsFromOrigins
+#                                    allowing FBS_ORIGIN does that instead
+#                                    (written only where no policy file is,
+#                                    removed on exit before the clean-up)
+#   fbs_token_of LINE                the startup id the handler should hand
+#                                    on, for a LINE of fbs_install_launcher's
+#                                    FILE: XDG_ACTIVATION_TOKEN, else
+#                                    DESKTOP_STARTUP_ID, else ""
+#   fbs_expect_show_items WHAT RECORD N FILE TOKEN
+#                                    the N-th call in RECORD (waited for) is
+#                                    ShowItems of exactly FILE carrying TOKEN
+#   fbs_clipboard_paths              the text/uri-list on the Wayland
+#                                    clipboard as decoded paths, one a line
 #   fbs_end_app CLASS                end, by pid, the processes of the
 #                                    windows of CLASS (GNOME Shell)
 #
@@ -61,7 +81,7 @@
 
 fbs_become_user() {
   # shellcheck disable=SC2154  # set by the trap itself
-  trap '_fbs_status=$?; fbs_end_marked; (exit $_fbs_status); fb_cleanup' EXIT
+  trap '_fbs_status=$?; fbs_remove_policy; fbs_end_marked; (exit $_fbs_status); fb_cleanup' EXIT
   if [ "$(id -u)" = 0 ]; then
     FBS_USER=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
     chmod 755 "$FB_ROOT" || fb_die "cannot open $FB_ROOT to the desktop user"
@@ -211,8 +231,18 @@ fbs_shell_screenshot() {
     >/dev/null
 }
 
-fbs_wrap_launcher() {
-  local exe=$1 file=$2
+fbs_start_recorder() {
+  local ready=$XDG_RUNTIME_DIR/fm.ready
+  rm -f -- "$ready"
+  fbs_start fm /usr/bin/python3 "$(fbd_helper filemanager_service.py)" --record "$1" --ready "$ready"
+  fb_wait_for_file "$ready" || fb_die "the recording file manager did not start"
+}
+
+fbs_install_launcher() {
+  local file=$1 exe log=$FB_LOG/install.log
+  exe=$(fbd_copy_exe app)
+  fbs_as_user "$exe" --install >>"$log" 2>&1 || fb_die "--install failed: $(cat "$log")"
+  fbs_as_user touch "$file" || fb_die "cannot create $file"
   mv -- "$exe" "$exe.real" || fb_die "cannot move $exe"
   # shellcheck disable=SC2016  # the wrapper expands these itself
   printf '#!/bin/sh\nprintf "%%s %%s\\n" "${XDG_ACTIVATION_TOKEN:--}" "${DESKTOP_STARTUP_ID:--}" >>%s\nexec %s "$@"\n' \
@@ -242,8 +272,27 @@ fbs_link_pages() {
   FBS_ORIGIN=http://127.0.0.1:$(sed -n 's/^Serving HTTP on .* port \([0-9][0-9]*\) .*/\1/p' "$FB_LOG/http.log")
 }
 
+# The policy file is a system file: never written over, and only ever
+# removed by the test that wrote it.
+FBS_POLICY=/usr/lib/firefox-esr/distribution/policies.json
+FBS_POLICY_WRITTEN=0
+
+fbs_remove_policy() {
+  [ "$FBS_POLICY_WRITTEN" = 1 ] && rm -f -- "$FBS_POLICY"
+  FBS_POLICY_WRITTEN=0
+}
+
 fbs_start_firefox() {
   local profile=$HOME/firefox-profile
+  if [ "${1:-}" = --policy ] && [ "$(id -u)" = 0 ]; then
+    if [ -e "$FBS_POLICY" ] || [ -L "$FBS_POLICY" ]; then
+      fb_log "$FBS_POLICY exists and is not this test's to change: the profile's settings let the links through"
+    else
+      FBS_POLICY_WRITTEN=1
+      printf '{"policies":{"AutoLaunchProtocolsFromOrigins":[{"protocol":"folderbeacon","allowed_origins":["%s"]}]}}\n' \
+        "$FBS_ORIGIN" >"$FBS_POLICY" || fb_die "cannot write $FBS_POLICY"
+    fi
+  fi
   fbs_as_user mkdir -p "$profile" || fb_die "cannot create $profile"
   fbs_as_user tee "$profile/user.js" >/dev/null <<'EOF'
 user_pref("browser.shell.checkDefaultBrowser", false);
@@ -257,11 +306,42 @@ user_pref("browser.safebrowsing.phishing.enabled", false);
 user_pref("network.captive-portal-service.enabled", false);
 user_pref("network.connectivity-service.enabled", false);
 user_pref("services.settings.server", "http://127.0.0.1:9/");
+EOF
+  # Without the policy, the user's own settings let the links through.
+  if [ "$FBS_POLICY_WRITTEN" = 0 ]; then
+    fbs_as_user tee -a "$profile/user.js" >/dev/null <<'EOF'
 user_pref("security.external_protocol_requires_permission", false);
 user_pref("network.protocol-handler.external.folderbeacon", true);
 user_pref("network.protocol-handler.warn-external.folderbeacon", false);
 EOF
+  fi
   fbs_start firefox env MOZ_ENABLE_WAYLAND=1 firefox-esr --no-remote --profile "$profile" "$FBS_ORIGIN/link-0.html"
+}
+
+fbs_token_of() {
+  local xdg=${1% *} desktop=${1#* }
+  [ "$xdg" != - ] && { printf '%s' "$xdg"; return; }
+  [ "$desktop" != - ] && printf '%s' "$desktop"
+}
+
+fbs_expect_show_items() {
+  local what=$1 record=$2 n=$3 uri
+  uri=file://$(fb_percent_encode "$4")
+  _fbs_recorded() { [ "$(wc -l 2>/dev/null <"$record" || echo 0)" -ge "$n" ]; }
+  if fb_wait_until 20 _fbs_recorded; then
+    fb_expect_eq "$what: ShowItems" "$(sed -n "${n}p" "$record")" \
+      "$(printf '{"method":"ShowItems","uris":["%s"],"startup":"%s"}' "${uri//%2C/,}" "$5")"
+  else
+    fb_fail "$what: no ShowItems arrived"
+  fi
+}
+
+fbs_clipboard_paths() {
+  fbs_as_user timeout 5 wl-paste -n -t text/uri-list 2>>"$FB_LOG/clipboard.log" | /usr/bin/python3 -c '
+import sys, urllib.parse
+for line in sys.stdin.read().splitlines():
+    if line.startswith("file://"):
+        print(urllib.parse.unquote(line[len("file://"):]).rstrip("/"))'
 }
 
 fbs_end_app() {

@@ -57,21 +57,11 @@ for f in org.xfce.Thunar.FileManager1.service org.freedesktop.FileManager1.servi
 done
 started=$SECONDS
 
-# The policy file is a system file: written only as root, never over an
-# existing one, and removed on every exit, before the session's clean-up.
-policy=/usr/lib/firefox-esr/distribution/policies.json
-policy_written=0
-remove_policy() {
-  [ "$policy_written" = 1 ] && rm -f -- "$policy"
-  policy_written=0
-}
-
 fbd_desktop_env
 # GTK 4 draws with cairo: there is no GPU, and GNOME Files is started by the
 # bus, with the bus's environment.
 export BROWSER=false XDG_CURRENT_DESKTOP=sway GSK_RENDERER=cairo
 fbs_become_user
-trap '_fbs_status=$?; remove_policy; fbs_end_marked; (exit $_fbs_status); fb_cleanup' EXIT
 log=$FB_LOG/desktop.log
 
 # sway, headless, without XWayland: every client here speaks Wayland.
@@ -111,31 +101,21 @@ keys() { fbs_as_user timeout 10 wtype -s 300 "$@" >>"$log" 2>&1; }
 # The accessibility bus too: the test chooses a menu item by its label.
 unset NO_AT_BRIDGE
 fbs_start_bus "$services/org.xfce.Thunar.FileManager1.service" "$services/org.a11y.Bus.service"
-fm_service=$(fbd_helper filemanager_service.py)
 menu_choose=$(fbd_helper menu_choose.py)
-fbs_start fm /usr/bin/python3 "$fm_service" --record "$XDG_RUNTIME_DIR/showitems.jsonl" \
-  --ready "$XDG_RUNTIME_DIR/fm.ready"
-fm_pid=$FBS_PID
 fm_record=$XDG_RUNTIME_DIR/showitems.jsonl
-fb_wait_for_file "$XDG_RUNTIME_DIR/fm.ready" || fb_die "the recording file manager did not start"
+fbs_start_recorder "$fm_record"
+fm_pid=$FBS_PID
 
 # The handler as --install leaves it; only the file the launcher runs is a
 # wrapper that notes the tokens it was given, one line a start.
-app=$(fbd_copy_exe app)
-fbs_as_user "$app" --install >>"$log" 2>&1 || fb_die "--install failed: $(cat "$log")"
+starts=$XDG_RUNTIME_DIR/handler-starts
+fbs_install_launcher "$starts"
 # Thunar's action names folderbeacon-link by its path, which the desktop
 # user must reach.
 link_app=$FB_ROOT/app/folderbeacon-link
 cp -- "$link_exe" "$link_app" && chmod 755 "$link_app" || fb_die "cannot copy $link_exe"
 fbs_as_user "$link_app" --install-actions >>"$log" 2>&1 || fb_die "--install-actions failed: $(cat "$log")"
 entry=$XDG_DATA_HOME/applications/folderbeacon.desktop
-starts=$XDG_RUNTIME_DIR/handler-starts
-fbs_as_user touch "$starts" || fb_die "cannot create $starts"
-mv -- "$app" "$app.real" || fb_die "cannot move $app"
-# shellcheck disable=SC2016  # the wrapper expands these itself
-printf '#!/bin/sh\nprintf "%%s %%s\\n" "${XDG_ACTIVATION_TOKEN:--}" "${DESKTOP_STARTUP_ID:--}" >>%s\nexec %s "$@"\n' \
-  "$(printf '%q' "$starts")" "$(printf '%q' "$app.real")" >"$app"
-chmod 755 "$app"
 
 docs=$HOME/Documents
 files=("$docs/Reports/Q3 report.txt" "$docs/Reports/Q4 report.txt" "$docs/Plans/Q1, plan.txt"
@@ -144,65 +124,9 @@ for f in "${files[@]}"; do
   fbs_as_user mkdir -p "${f%/*}" && fbs_as_user touch "$f" "${f%/*}/neighbour.txt" || fb_die "cannot create $f"
 done
 
-# One page a file: its only link fills the view and has the keyboard focus
-# once the page has its title.
-# The page goes to the one that next.txt names (the test writes it), so no
-# typing in the address bar is needed.
-www=$FB_ROOT/www
-mkdir -p "$www" || fb_die "cannot create $www"
-for i in "${!files[@]}"; do
-  printf '%s\n' '<!doctype html><html><head><meta charset="utf-8"><title>loading</title>' \
-    '<style>html, body { margin: 0; height: 100%; } a { display: block; height: 100%; font: 32px sans-serif; }</style>' \
-    '</head><body><a href="'"$(fb_link_url "${files[i]}")"'">'"${files[i]##*/}"'</a>' \
-    '<script>document.links[0].focus(); document.title = "FB link '"$i"'";' \
-    'setInterval(async () => { const next = (await (await fetch("next.txt", {cache: "no-store"})).text()).trim();' \
-    '  if (next && !location.pathname.endsWith("/" + next)) location.href = next; }, 300);</script>' \
-    '</body></html>' >"$www/link-$i.html"
-done
-printf 'link-0.html\n' >"$www/next.txt"
-chmod -R a+rX "$www"
-# The server picks a free port and says which in its first line.
-/usr/bin/python3 -u -m http.server --bind 127.0.0.1 --directory "$www" 0 >"$FB_LOG/http.log" 2>&1 &
-fb_track_pid $!
-port=""
-server_port() { port=$(sed -n 's/^Serving HTTP on .* port \([0-9][0-9]*\) .*/\1/p' "$FB_LOG/http.log"); [ -n "$port" ]; }
-fb_wait_until 10 server_port || fb_die "the web server did not start: $(cat "$FB_LOG/http.log")"
-origin=http://127.0.0.1:$port
-
-if [ "$(id -u)" = 0 ]; then
-  if [ -e "$policy" ] || [ -L "$policy" ]; then
-    fb_log "$policy exists and is not this test's to change: the profile's settings let the links through"
-  else
-    policy_written=1
-    printf '{"policies":{"AutoLaunchProtocolsFromOrigins":[{"protocol":"folderbeacon","allowed_origins":["%s"]}]}}\n' \
-      "$origin" >"$policy" || fb_die "cannot write $policy"
-  fi
-fi
-
-profile=$HOME/firefox-profile
-fbs_as_user mkdir -p "$profile" || fb_die "cannot create $profile"
-fbs_as_user tee "$profile/user.js" >/dev/null <<'EOF'
-user_pref("browser.shell.checkDefaultBrowser", false);
-user_pref("browser.startup.homepage_override.mstone", "ignore");
-user_pref("browser.aboutwelcome.enabled", false);
-user_pref("datareporting.policy.dataSubmissionEnabled", false);
-user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
-user_pref("app.update.enabled", false);
-user_pref("browser.safebrowsing.malware.enabled", false);
-user_pref("browser.safebrowsing.phishing.enabled", false);
-user_pref("network.captive-portal-service.enabled", false);
-user_pref("network.connectivity-service.enabled", false);
-user_pref("services.settings.server", "http://127.0.0.1:9/");
-EOF
-# Without the policy, the user's own settings let the links through.
-if [ "$policy_written" = 0 ]; then
-  fbs_as_user tee -a "$profile/user.js" >/dev/null <<'EOF'
-user_pref("security.external_protocol_requires_permission", false);
-user_pref("network.protocol-handler.external.folderbeacon", true);
-user_pref("network.protocol-handler.warn-external.folderbeacon", false);
-EOF
-fi
-fbs_start firefox env MOZ_ENABLE_WAYLAND=1 firefox-esr --no-remote --profile "$profile" "$origin/link-0.html"
+# One page a file, its one link focused.
+fbs_link_pages "$FB_ROOT/www" "${files[@]}"
+fbs_start_firefox --policy
 title_shown() { fbs_as_user swaymsg -t get_tree 2>/dev/null | grep -q "\"name\": \"$1"; }
 fb_wait_until 120 title_shown "FB link 0" || fb_die "Firefox did not show the page: $(tail -n 5 "$FB_LOG/firefox.log")"
 fb_log "Firefox shows the page after $((SECONDS - started)) s"
@@ -214,7 +138,7 @@ follow() {
   n=$(($(wc -l <"$starts" 2>/dev/null || echo 0) + 1))
   fbs_as_user swaymsg '[app_id="firefox-esr"] focus' >>"$log" 2>&1
   if [ "$i" != 0 ]; then
-    printf 'link-%s.html\n' "$i" >"$www/next.txt"
+    printf 'link-%s.html\n' "$i" >"$FB_ROOT/www/next.txt"
     if ! fb_wait_until 30 title_shown "FB link $i"; then
       fb_fail "Firefox did not show link-$i.html; the windows: $(window_names)"
       return 1
@@ -229,61 +153,29 @@ follow() {
   given=$(sed -n "${n}p" "$starts")
 }
 
-# token_of GIVEN: the startup id the handler should hand on for the
-# "XDG_ACTIVATION_TOKEN DESKTOP_STARTUP_ID" line GIVEN ("-" for unset).
-token_of() {
-  local xdg=${1% *} desktop=${1#* }
-  [ "$xdg" != - ] && { printf '%s' "$xdg"; return; }
-  [ "$desktop" != - ] && printf '%s' "$desktop"
-}
-
-uri_of() { printf 'file://%s' "$(fb_percent_encode "$1")"; }
-recorded() { [ "$(wc -l <"$fm_record")" -ge "$1" ]; }
-# expect_show_items WHAT N FILE TOKEN: the N-th ShowItems names FILE and
-# carries TOKEN.
-expect_show_items() {
-  local uri
-  uri=$(uri_of "$3")
-  if fb_wait_until 20 recorded "$2"; then
-    fb_expect_eq "$1: ShowItems" "$(sed -n "$2p" "$fm_record")" \
-      "$(printf '{"method":"ShowItems","uris":["%s"],"startup":"%s"}' "${uri//%2C/,}" "$4")"
-  else
-    fb_fail "$1: no ShowItems arrived"
-  fi
-}
-
 # 1. The recording file manager: the token, as Firefox gives it.
 if follow 0; then
-  token=$(token_of "$given")
+  token=$(fbs_token_of "$given")
   fb_log "Firefox gave the handler XDG_ACTIVATION_TOKEN and DESKTOP_STARTUP_ID: $given"
-  expect_show_items "as installed" 1 "${files[0]}" "$token"
+  fbs_expect_show_items "as installed" "$fm_record" 1 "${files[0]}" "$token"
 fi
 # GTK launchers hand on a token for an entry that asks for startup
 # notification; GLib reads the entry afresh for each launch.
 cp -p -- "$entry" "$FB_ROOT/entry.installed" || fb_die "cannot keep $entry"
 printf 'StartupNotify=true\n' >>"$entry"
 if follow 1; then
-  token=$(token_of "$given")
+  token=$(fbs_token_of "$given")
   fb_log "with StartupNotify=true, Firefox gave: $given"
   [[ $token =~ ^[[:print:]]+$ ]] || fb_fail "with StartupNotify=true: no token for the handler ($given)"
-  expect_show_items "StartupNotify=true" 2 "${files[1]}" "$token"
+  fbs_expect_show_items "StartupNotify=true" "$fm_record" 2 "${files[1]}" "$token"
 fi
 cp -p -- "$FB_ROOT/entry.installed" "$entry" || fb_die "cannot put $entry back"
 fb_end_pid "$fm_pid"
 
-# clipboard_paths: the text/uri-list on the Wayland clipboard as decoded
-# paths, one a line.
-clipboard_paths() {
-  fbs_as_user timeout 5 wl-paste -n -t text/uri-list 2>>"$log" | /usr/bin/python3 -c '
-import sys, urllib.parse
-for line in sys.stdin.read().splitlines():
-    if line.startswith("file://"):
-        print(urllib.parse.unquote(line[len("file://"):]).rstrip("/"))'
-}
 # selected_on_wayland PATH: Ctrl+C in the focused window names exactly PATH.
 selected_on_wayland() {
   keys -M ctrl -k c -m ctrl
-  [ "$(clipboard_paths)" = "$1" ]
+  [ "$(fbs_clipboard_paths)" = "$1" ]
 }
 
 # reveal_in NAME APP_ID I: the bus starts NAME for link I; its window must
@@ -347,7 +239,7 @@ if reveal_in "GNOME Files" org.gnome.Nautilus 3; then
   if fb_wait_until 20 selected_on_wayland "${files[3]}"; then
     fb_log "ok GNOME Files: it shows ${files[3]##*/} selected"
   else
-    fb_fail "GNOME Files: the selection is $(clipboard_paths | head -c 300)"
+    fb_fail "GNOME Files: the selection is $(fbs_clipboard_paths | head -c 300)"
   fi
 fi
 end_app org.gnome.Nautilus
