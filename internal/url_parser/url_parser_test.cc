@@ -505,6 +505,9 @@ TEST(ShareLinkOf, ServerShareAndRestOfEveryFormOfAUNCPath) {
       {"folderbeacon://%2525/p/x", std::nullopt},
       {"folderbeacon://fs/p/%zz", std::nullopt},
       {"mailto://fs/p/x", std::nullopt},
+      // Only the Windows rules read a share here (their drive test drops
+      // the tab); the slash rules read /\t/fs/p:/x.
+      {"folderbeacon://\t\\/fs/p://x", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(base::Quote(c.link));
