@@ -230,8 +230,7 @@ std::string homePlace(const getenvFunc& getenv, const char* variable, std::strin
   std::string value = getenv(variable);
   if (!value.empty() && value[0] == '/') return base::CleanPath(value);
   std::string home = getenv("HOME");
-  if (home.empty()) home = ".";
-  return base::JoinPath({home, fallback});
+  return base::JoinPath({home.empty() ? std::string_view(".") : std::string_view(home), fallback});
 }
 
 }  // namespace

@@ -170,7 +170,12 @@ std::string EscapeMarkdown(std::string_view text) {
 }
 
 std::string MarkdownLink(std::string_view link, std::string_view name) {
-  return "[" + EscapeMarkdown(name) + "](" + std::string(link) + ")";
+  std::string out = "[";
+  out += EscapeMarkdown(name);
+  out += "](";
+  out += link;
+  out += ')';
+  return out;
 }
 
 }  // namespace folderbeacon::link

@@ -63,7 +63,7 @@ TEST(JoinPath, SkipsEmptyElementsAndCleans) {
   };
   for (const auto& [elements, want] : cases) {
     std::string shown;
-    for (std::string_view e : elements) shown += "[" + std::string(e) + "]";
+    for (std::string_view e : elements) shown.append("[").append(e).append("]");
     EXPECT_EQ(JoinPath(elements), want) << shown;
   }
 }

@@ -73,9 +73,11 @@ const std::map<std::string, uint32_t>& keyCodes() {
         {"Up", KEY_UP},          {"Down", KEY_DOWN},       {"Left", KEY_LEFT},
         {"Right", KEY_RIGHT},    {"Menu", KEY_COMPOSE},
     };
-    const uint32_t fkeys[] = {KEY_F1, KEY_F2, KEY_F3, KEY_F4,  KEY_F5,  KEY_F6,
-                              KEY_F7, KEY_F8, KEY_F9, KEY_F10, KEY_F11, KEY_F12};
-    for (int i = 0; i < 12; ++i) m["F" + std::to_string(i + 1)] = fkeys[i];
+    const std::pair<const char*, uint32_t> fkeys[] = {
+        {"F1", KEY_F1}, {"F2", KEY_F2}, {"F3", KEY_F3}, {"F4", KEY_F4},   {"F5", KEY_F5},   {"F6", KEY_F6},
+        {"F7", KEY_F7}, {"F8", KEY_F8}, {"F9", KEY_F9}, {"F10", KEY_F10}, {"F11", KEY_F11}, {"F12", KEY_F12},
+    };
+    for (const auto& [name, code] : fkeys) m[name] = code;
     const char* rows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
     const uint32_t firsts[] = {KEY_1, KEY_Q, KEY_A, KEY_Z};
     for (int r = 0; r < 4; ++r) {
