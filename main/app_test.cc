@@ -19,8 +19,8 @@ namespace folderbeacon::main {
 namespace {
 
 using base::Result;
-using platform::linux_manager::FakeTools;
 using platform::linux_manager::fakeManager;
+using platform::linux_manager::FakeTools;
 using platform::linux_manager::Manager;
 using system::ScopedEnv;
 using system::slurp;
@@ -107,12 +107,30 @@ TEST(FollowLinkTest, EveryFailureItPrintsIsToldOnceOnTheDesktop) {
       uri + "'] ";
   const Case cases[] = {
       {"shown", "folderbeacon:" + file, {"gdbus"}, "", 0, "", {}, {showItems}},
-      {"parse error", "", {"gdbus"}, "", 1, "parse error: scheme is not folderbeacon\n",
-       {notifySend(kFailed, "scheme is not folderbeacon")}, {}},
-      {"a parse error that quotes the link", "folderbeacon:/tmp/%zz<b>", {"gdbus"}, "", 1,
-       "parse error: invalid URL escape \"%zz\"\n", {notifySend(kFailed, "invalid URL escape \"%zz\"")}, {}},
-      {"no file manager and no folder opener", "folderbeacon:" + file, {}, "", 1,
-       "launcher error: " + kNoTools + "\n", {notifySend(kFailed, kNoTools)}, {}},
+      {"parse error",
+       "",
+       {"gdbus"},
+       "",
+       1,
+       "parse error: scheme is not folderbeacon\n",
+       {notifySend(kFailed, "scheme is not folderbeacon")},
+       {}},
+      {"a parse error that quotes the link's markup",
+       "folderbeacon:/tmp/%<b>",
+       {"gdbus"},
+       "",
+       1,
+       "parse error: invalid URL escape \"%<b\"\n",
+       {notifySend(kFailed, "invalid URL escape \"%&lt;b\"")},
+       {}},
+      {"no file manager and no folder opener",
+       "folderbeacon:" + file,
+       {},
+       "",
+       1,
+       "launcher error: " + kNoTools + "\n",
+       {notifySend(kFailed, kNoTools)},
+       {}},
       // The body is the error text, shown as text: the link's markup stays
       // what it is.
       {"launcher error with markup in the path",
@@ -122,7 +140,8 @@ TEST(FollowLinkTest, EveryFailureItPrintsIsToldOnceOnTheDesktop) {
        1,
        "launcher error: \"" + otherDir + "/<a href=\\\"https:example.com\\\">x</a>&amp;\" is in another " +
            "user's private folder \"" + otherDir + "\"\n",
-       {notifySend(kFailed, "\"" + otherDir + "/&lt;a href=\\\"https:example.com\\\"&gt;x&lt;/a&gt;&amp;amp;\" " +
+       {notifySend(kFailed, "\"" + otherDir +
+                                "/&lt;a href=\\\"https:example.com\\\"&gt;x&lt;/a&gt;&amp;amp;\" " +
                                 "is in another user's private folder \"" + otherDir + "\"")},
        {}},
       // The share's own notification, and no second one.
@@ -136,21 +155,40 @@ TEST(FollowLinkTest, EveryFailureItPrintsIsToldOnceOnTheDesktop) {
        "connect to smb://fb-unknown-server.invalid/projects once in your file manager (type it into the "
        "location bar), then follow the link again, or ask your administrator to add "
        "\"fb-unknown-server.invalid\" to FolderBeacon's list of servers\n",
-       {notifySend(kShare,
-                   "the share \"projects\" on the server \"fb-unknown-server.invalid\" is not connected, and "
-                   "FolderBeacon connects only to servers this desktop already uses: if you trust that server, "
-                   "connect to smb://fb-unknown-server.invalid/projects once in your file manager (type it into "
-                   "the location bar), then follow the link again, or ask your administrator to add "
-                   "\"fb-unknown-server.invalid\" to FolderBeacon's list of servers")},
+       {notifySend(
+           kShare,
+           "the share \"projects\" on the server \"fb-unknown-server.invalid\" is not connected, and "
+           "FolderBeacon connects only to servers this desktop already uses: if you trust that server, "
+           "connect to smb://fb-unknown-server.invalid/projects once in your file manager (type it into "
+           "the location bar), then follow the link again, or ask your administrator to add "
+           "\"fb-unknown-server.invalid\" to FolderBeacon's list of servers")},
        {}},
       // An empty bucket: the first link held back tells of the flood, the
       // ones after it within the flood tell nothing more.
-      {"the first link of a flood held back", "folderbeacon:" + file, {"gdbus"}, "v1 1005000000000 -\n", 1,
-       kHeldBack, {notifySend(kFlood, kFloodBody)}, {}},
-      {"a later link of the flood held back", "folderbeacon:" + file, {"gdbus"},
-       "v1 1005000000000 999000000000\n", 1, kHeldBack, {}, {}},
-      {"a parse error in a flood", "folderbeacon:/tmp/%zz", {"gdbus"}, "v1 1005000000000 999000000000\n", 1,
-       "parse error: invalid URL escape \"%zz\"\n", {notifySend(kFailed, "invalid URL escape \"%zz\"")}, {}},
+      {"the first link of a flood held back",
+       "folderbeacon:" + file,
+       {"gdbus"},
+       "v1 1005000000000 -\n",
+       1,
+       kHeldBack,
+       {notifySend(kFlood, kFloodBody)},
+       {}},
+      {"a later link of the flood held back",
+       "folderbeacon:" + file,
+       {"gdbus"},
+       "v1 1005000000000 999000000000\n",
+       1,
+       kHeldBack,
+       {},
+       {}},
+      {"a parse error in a flood",
+       "folderbeacon:/tmp/%zz",
+       {"gdbus"},
+       "v1 1005000000000 999000000000\n",
+       1,
+       "parse error: invalid URL escape \"%zz\"\n",
+       {notifySend(kFailed, "invalid URL escape \"%zz\"")},
+       {}},
   };
   for (const Case& c : cases) {
     // Without notify-send every run makes the very calls it makes with it,

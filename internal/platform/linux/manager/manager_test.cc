@@ -123,7 +123,8 @@ TEST(NotifyTest, RunsNotifySendWithTheTextsAfterTheOptions) {
 TEST(NotifyTest, TheBodyIsShownAsTextNeverAsMarkup) {
   // Servers read the body as markup; what a link put in it stays text.
   const std::pair<std::string, std::string> cases[] = {
-      {"\"/x/<a href=\"https://example.com/\">here</a>\"", "\"/x/&lt;a href=\"https://example.com/\"&gt;here&lt;/a&gt;\""},
+      {"\"/x/<a href=\"https://example.com/\">here</a>\"",
+       "\"/x/&lt;a href=\"https://example.com/\"&gt;here&lt;/a&gt;\""},
       {"<img src=\"/x.png\"/>", "&lt;img src=\"/x.png\"/&gt;"},
       {"&amp; &#60; &", "&amp;amp; &amp;#60; &amp;"},
       {"<b>", "&lt;b&gt;"},
