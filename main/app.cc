@@ -1,6 +1,7 @@
 #include "main/app.h"
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,10 +49,10 @@ constexpr std::string_view kFloodBody =
 /// True when the limit on links shown in a short time lets this one through.
 /// Without a runtime folder there is no limit. The limit's own failures are
 /// not the link's: when its state cannot be kept, the link is shown.
-bool linkMayBeShown(const platform::Manager& manager) {
+bool linkMayBeShown(const platform::Manager& manager, const std::function<flood_limit::Nanos()>& now) {
   const std::string dir = flood_limit::StateDir();
   if (dir.empty()) return true;
-  const base::Result<flood_limit::Verdict> verdict = flood_limit::Admit(dir, flood_limit::Now);
+  const base::Result<flood_limit::Verdict> verdict = flood_limit::Admit(dir, now);
   if (verdict.value.show) return true;
   base::Write(stderr, kHeldBackLine);
   // Once per flood, after the lock is released, so that no other run waits
@@ -66,18 +67,49 @@ bool linkMayBeShown(const platform::Manager& manager) {
 constexpr std::string_view kShareSummary = "FolderBeacon did not show a file on a network share";
 
 /// Shows what the link `link`, read as `path`, names: a file on a network
-/// share when the link or the path names one, else the path.
-base::Error openLink(const platform::Manager& manager, std::string_view link, const std::string& path) {
+/// share when the link or the path names one, else the path. Sets `told`
+/// when the failure has been told on the desktop already.
+base::Error openLink(const platform::Manager& manager, std::string_view link, const std::string& path,
+                     bool& told) {
   std::optional<url_parser::ShareLink> share = url_parser::ShareLinkOf(link);
   if (!share) share = manager.ShareOfPath(path);
   if (!share) return manager.OpenTarget(path);
   base::Error err = manager.OpenShare(*share);
+  told = !err.ok();
   // One that cannot be shown changes nothing: the error output says it too.
   if (!err.ok()) manager.Notify(std::string(kShareSummary), err.message());
   return err;
 }
 
+// What a user who followed a link from a browser, and so sees no error
+// output, reads when it could not be shown; the body is the error text.
+constexpr std::string_view kLinkFailureSummary = "FolderBeacon could not show a link";
+
+/// Writes "LABEL: MESSAGE" to standard error and, unless the desktop has
+/// been `told` already, tells the message once more in a notification.
+/// Returns the exit status of a failed link.
+int linkFailed(const platform::Manager& manager, std::string_view label, const base::Error& err,
+               bool told = false) {
+  printError(label, err);
+  // One that cannot be shown changes nothing: the error output says it too.
+  if (!told) manager.Notify(std::string(kLinkFailureSummary), err.message());
+  return kExitFailure;
+}
+
 }  // namespace
+
+int FollowLink(const platform::Manager& manager, const std::string& link,
+               const std::function<flood_limit::Nanos()>& now) {
+  base::Result<std::string> path = url_parser::ParseFolderBeaconURL(link);
+  if (!path.ok()) return linkFailed(manager, "parse error", path.err);
+  // After the parser: a link that cannot be shown anyway takes nothing
+  // from the bucket and is reported as what it is.
+  if (!linkMayBeShown(manager, now)) return kExitFailure;
+  bool told = false;
+  if (base::Error err = openLink(manager, link, path.value, told); !err.ok())
+    return linkFailed(manager, "launcher error", err, told);
+  return 0;
+}
 
 int Main(int argc, char** argv) {
   bool install = false, uninstall = false, check = false;
@@ -133,18 +165,7 @@ int Main(int argc, char** argv) {
     interactive::writeStatusSummary(stdout, status.value);
     if (!platform::status::LinksHandled(status.value)) return kExitFailure;
   } else if (!positional.empty()) {
-    base::Result<std::string> path = url_parser::ParseFolderBeaconURL(positional[0]);
-    if (!path.ok()) {
-      printError("parse error", path.err);
-      return kExitFailure;
-    }
-    // After the parser: a link that cannot be shown anyway takes nothing
-    // from the bucket and is reported as what it is.
-    if (!linkMayBeShown(*manager)) return kExitFailure;
-    if (base::Error err = openLink(*manager, positional[0], path.value); !err.ok()) {
-      printError("launcher error", err);
-      return kExitFailure;
-    }
+    if (const int status = FollowLink(*manager, positional[0]); status != 0) return status;
   } else {
     const interactive::ProgramTexts program{version, writeUsage};
     if (base::Error err = interactive::runInteractive(stdin, stdout, *manager, exe, program); !err.ok()) {

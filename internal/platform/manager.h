@@ -29,7 +29,8 @@ class Manager {
   /// only the file system and runs no desktop tool, so a caller may ask it
   /// before deciding whether a whole Status is worth its tool calls.
   virtual bool HasSystemHandler() const = 0;
-  /// Shows the user a desktop notification: a `summary` line and a `body`.
+  /// Shows the user a desktop notification: a `summary` line and a `body`,
+  /// both shown as the text they are (never read as markup or options).
   virtual base::Error Notify(const std::string& summary, const std::string& body) const = 0;
 
   /// The network share that the local `path` stands for on this platform

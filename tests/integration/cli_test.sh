@@ -102,6 +102,21 @@ check "empty link" 1 "" $'parse error: scheme is not folderbeacon\n' ""
 check "bad escape" 1 "" $'parse error: invalid URL escape "%zz"\n' 'folderbeacon:/tmp/%zz'
 tools="$work/none" check "no tools to reveal" 1 "" \
   $'launcher error: no supported Linux file-manager commands are available\n' folderbeacon:/tmp/x
+calls "" "no tools to reveal"
+
+# Where notify-send is on PATH, each failure is told once more on the desktop,
+# the error text as the body; standard error and the status stay as they are.
+mkdir -p "$work/notify"
+cp "$work/bin/gdbus" "$work/notify/notify-send"
+told() {
+  printf 'notify-send\n  --app-name=FolderBeacon\n  --icon=dialog-warning\n  --\n  %s\n  %s' \
+    'FolderBeacon could not show a link' "$1"
+}
+tools="$work/notify" check "parse error, told" 1 "" $'parse error: invalid URL escape "%zz"\n' 'folderbeacon:/tmp/%zz'
+calls "$(told 'invalid URL escape "%zz"')" "parse error, told"
+tools="$work/notify" check "no tools to reveal, told" 1 "" \
+  $'launcher error: no supported Linux file-manager commands are available\n' folderbeacon:/tmp/x
+calls "$(told 'no supported Linux file-manager commands are available')" "no tools to reveal, told"
 
 # The console opens when no option is set and nothing is left over.
 check "no arguments" 0 "$console_end" ""

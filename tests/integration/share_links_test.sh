@@ -4,7 +4,7 @@
 # Samba and GVfs are shares_test.sh's):
 #
 # 1. A server the desktop does not use is never handed on: exit 1, the
-#    message on standard error and in a notification.
+#    message on standard error and in one notification.
 # 2. A server the administrator lists or the user bookmarked: the file
 #    manager is asked for smb://SERVER/SHARE/REST, and nothing else runs.
 # 3. The user's GVfs mount of the share: the file in it, also for a link made
@@ -49,9 +49,10 @@ show_items() {
 }
 
 # Follows LINK; expects STATUS, the ShowItems calls (the URI, or none), the
-# standard error and whether a notification went out.
+# standard error and the summary of the one notification that tells it
+# (none: no notification).
 follow() {
-  local link=$1 status=$2 uri=$3 err=$4 notified=$5
+  local link=$1 status=$2 uri=$3 err=$4 summary=$5
   : >"$GDBUS_CALLS"
   : >"$NOTIFY_CALLS"
   fb_run "$FB_EXE" "$link"
@@ -64,9 +65,9 @@ follow() {
     fb_expect_file "$GDBUS_CALLS"
   fi
   if [ -n "$err" ]; then fb_expect_file "$FB_STDERR" "$err"; else fb_expect_file "$FB_STDERR"; fi
-  if [ -n "$notified" ]; then
+  if [ -n "$summary" ]; then
     fb_expect_file "$NOTIFY_CALLS" "$(fb_fake_call notify-send --app-name=FolderBeacon --icon=dialog-warning -- \
-      "FolderBeacon did not show a file on a network share" "${err#launcher error: }")"
+      "$summary" "${err#launcher error: }")"
   else
     fb_expect_file "$NOTIFY_CALLS"
   fi
@@ -77,7 +78,7 @@ NOT_CONNECTED="launcher error: the share \"projects\" on the server \"$UNKNOWN\"
 for link in "folderbeacon://$UNKNOWN/projects/Q3/report.pdf" "folderbeacon:\\\\$UNKNOWN\\projects\\Q3\\report.pdf" \
   "folderbeacon:////$UNKNOWN/projects/Q3/report.pdf" \
   "folderbeacon:/run/user/$OTHER_UID/gvfs/smb-share:server=$UNKNOWN,share=projects,user=bob/Q3/report.pdf"; do
-  follow "$link" 1 "" "$NOT_CONNECTED" yes
+  follow "$link" 1 "" "$NOT_CONNECTED" "FolderBeacon did not show a file on a network share"
 done
 
 fb_log "a listed or bookmarked server: the file manager is asked for the smb:// URI"
@@ -95,7 +96,8 @@ done
 fb_log "nothing in another user's runtime folder is handed on"
 for path in "/run/user/$OTHER_UID" "/run/user/$OTHER_UID/gvfs/sftp:host=x/a" "/var/run/user/$OTHER_UID/x"; do
   follow "$(fb_link_plain "$path")" 1 "" \
-    "launcher error: \"$path\" is in another user's private folder \"${path%"/run/user/$OTHER_UID"*}/run/user/$OTHER_UID\"" ""
+    "launcher error: \"$path\" is in another user's private folder \"${path%"/run/user/$OTHER_UID"*}/run/user/$OTHER_UID\"" \
+    "FolderBeacon could not show a link"
 done
 
 fb_log "folderbeacon-link writes the portable link, and it leads back to the file"

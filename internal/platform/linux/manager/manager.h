@@ -104,7 +104,8 @@ class Manager final : public platform::Manager {
   Error Uninstall() const override;
   /// A folderbeacon.desktop in a system data folder (systemEntryPath).
   bool HasSystemHandler() const override;
-  /// With notify-send, when it is on PATH. Errors: "notify-send failed: ...",
+  /// With notify-send, when it is on PATH; the body goes out with its markup
+  /// characters escaped. Errors: "notify-send failed: ...",
   /// or "no desktop notification tool is available".
   Error Notify(const std::string& summary, const std::string& body) const override;
   /// A path in any user's GVfs SMB mount, this user's runtimeDir's

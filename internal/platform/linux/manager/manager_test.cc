@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "internal/platform/linux/manager/test_support.h"
@@ -116,6 +117,27 @@ TEST(NotifyTest, RunsNotifySendWithTheTextsAfterTheOptions) {
     FakeTools tools(c.found, c.results);
     EXPECT_EQ(fakeManager("/home/u", &tools).Notify(summary, body).message(), c.wantError);
     EXPECT_EQ(tools.commands, c.wantCommands);
+  }
+}
+
+TEST(NotifyTest, TheBodyIsShownAsTextNeverAsMarkup) {
+  // Servers read the body as markup; what a link put in it stays text.
+  const std::pair<std::string, std::string> cases[] = {
+      {"\"/x/<a href=\"https://example.com/\">here</a>\"",
+       "\"/x/&lt;a href=\"https://example.com/\"&gt;here&lt;/a&gt;\""},
+      {"<img src=\"/x.png\"/>", "&lt;img src=\"/x.png\"/&gt;"},
+      {"&amp; &#60; &", "&amp;amp; &amp;#60; &amp;"},
+      {"<b>", "&lt;b&gt;"},
+      {std::string("a\0b\xff'\"", 6), std::string("a\0b\xff'\"", 6)},
+      {"", ""},
+  };
+  for (const auto& [body, sent] : cases) {
+    SCOPED_TRACE(body);
+    FakeTools tools({"notify-send"});
+    EXPECT_TRUE(fakeManager("/home/u", &tools).Notify("<i>", body).ok());
+    EXPECT_EQ(tools.commands,
+              (std::vector<std::vector<std::string>>{
+                  {"notify-send", "--app-name=FolderBeacon", "--icon=dialog-warning", "--", "<i>", sent}}));
   }
 }
 

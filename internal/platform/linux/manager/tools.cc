@@ -25,6 +25,30 @@ std::string gdbusString(const std::string& text) {
   return quoted + "'";
 }
 
+// Notification servers that announce "body-markup" (GNOME Shell, Plasma,
+// xfce4-notifyd, dunst) read the body as markup: a link's "<a href=...>"
+// would become a link the user may click, an "<img src=...>" a picture the
+// server loads. So the body's markup characters are written as entities and
+// the text is shown as it is. Quotes matter only in attribute values, which
+// the escaped text can no longer open, and stay readable on servers that
+// show the body as plain text.
+std::string markupText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::vector<std::string> gdbusShowItemsArgs(const std::string& uri, const std::string& startupID) {
   return {"call",
           "--session",
@@ -110,7 +134,7 @@ std::vector<Attempt> defaultQueryTools() {
 
 std::vector<Attempt> notifyTools(const std::string& summary, const std::string& body) {
   return {{"notify-send",
-           {"--app-name=FolderBeacon", "--icon=dialog-warning", "--", summary, body},
+           {"--app-name=FolderBeacon", "--icon=dialog-warning", "--", summary, markupText(body)},
            "notify-send failed: "}};
 }
 

@@ -43,7 +43,8 @@ std::vector<Attempt> registerTools();
 /// gio mime (its error text unchanged).
 std::vector<Attempt> defaultQueryTools();
 /// Show a desktop notification: notify-send, which takes both texts after
-/// "--", so neither can be read as an option.
+/// "--", so neither can be read as an option; the body's "&", "<" and ">"
+/// as markup entities, so that it shows as the text it is.
 std::vector<Attempt> notifyTools(const std::string& summary, const std::string& body);
 
 /// What trying a list of attempts came to.
