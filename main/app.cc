@@ -46,15 +46,16 @@ constexpr std::string_view kFloodBody =
     "program "
     "may be opening links by itself. A link you follow after a short pause works again.";
 
-/// True when the limit on links shown in a short time lets this one through.
-/// Without a runtime folder there is no limit. The limit's own failures are
-/// not the link's: when its state cannot be kept, the link is shown.
-bool linkMayBeShown(const platform::Manager& manager, const std::function<flood_limit::Nanos()>& now) {
+/// True when the limit on what links show on the desktop in a short time
+/// lets this one through; when it does not, the first link held back in a
+/// flood tells the flood. Without a runtime folder there is no limit. The
+/// limit's own failures are not the link's: when its state cannot be kept,
+/// the link is let through.
+bool admitted(const platform::Manager& manager, const std::function<flood_limit::Nanos()>& now) {
   const std::string dir = flood_limit::StateDir();
   if (dir.empty()) return true;
   const base::Result<flood_limit::Verdict> verdict = flood_limit::Admit(dir, now);
   if (verdict.value.show) return true;
-  base::Write(stderr, kHeldBackLine);
   // Once per flood, after the lock is released, so that no other run waits
   // for the notification. One that cannot be shown changes nothing.
   if (verdict.value.floodBegins) manager.Notify(std::string(kFloodSummary), std::string(kFloodBody));
@@ -101,10 +102,17 @@ int linkFailed(const platform::Manager& manager, std::string_view label, const b
 int FollowLink(const platform::Manager& manager, const std::string& link,
                const std::function<flood_limit::Nanos()>& now) {
   base::Result<std::string> path = url_parser::ParseFolderBeaconURL(link);
-  if (!path.ok()) return linkFailed(manager, "parse error", path.err);
-  // After the parser: a link that cannot be shown anyway takes nothing
-  // from the bucket and is reported as what it is.
-  if (!linkMayBeShown(manager, now)) return kExitFailure;
+  if (!path.ok()) {
+    // Its notification shows on the desktop as a shown link does, so it
+    // takes from the same bucket: a flood of malformed links is told by the
+    // flood's one notification, not by one each.
+    const bool tell = admitted(manager, now);
+    return linkFailed(manager, "parse error", path.err, /*told=*/!tell);
+  }
+  if (!admitted(manager, now)) {
+    base::Write(stderr, kHeldBackLine);
+    return kExitFailure;
+  }
   bool told = false;
   if (base::Error err = openLink(manager, link, path.value, told); !err.ok())
     return linkFailed(manager, "launcher error", err, told);
