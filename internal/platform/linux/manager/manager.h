@@ -117,9 +117,10 @@ class Manager final : public platform::Manager {
   /// when it is the file manager (fileManagerIsThunar) it is asked to open
   /// the share's root instead, which it mounts with its dialog, and the file
   /// is shown once the share is mounted, within shareMountWait (else an
-  /// error says the share was not connected in time). Otherwise
-  /// runs nothing and fails with a message that names share and server and
-  /// how to connect.
+  /// error says the share was not connected in time). Else, when /SERVER
+  /// exists here, the local path /SERVER/SHARE/REST with OpenTarget, as any
+  /// link. Otherwise runs nothing and fails with a message that names share
+  /// and server and how to connect.
   Error OpenShare(const url_parser::ShareLink& link) const override;
 
   /// True exactly when `lookPath` finds `name`.

@@ -161,9 +161,9 @@ Error Manager::revealThroughThunar(const ShareLink& link) const {
 }
 
 Error Manager::OpenShare(const ShareLink& link) const {
-  // An administrator's mount, autofs map or symbolic link, or a local file
-  // that a "//" link names with its first folder as the host: the link's
-  // own path, exactly as for any other link.
+  // An administrator's mount, autofs map or symbolic link at /SERVER/SHARE,
+  // or a local file that a "//" link names with its first folder as the
+  // host: the link's own path, exactly as for any other link.
   const std::string local = "/" + link.server + "/" + link.share;
   if (system::fileExists(local)) return OpenTarget(withRest(local, link));
 
@@ -173,6 +173,10 @@ Error Manager::OpenShare(const ShareLink& link) const {
 
   const std::string shareURI = shares::SmbURI({link.server, link.share, ""});
   if (!knowsServer(link.server)) {
+    // A local folder, a mount point or an autofs root /SERVER: the link is
+    // the local path it reads as, exactly as any other link, down to the
+    // nearest folder that exists.
+    if (system::fileExists("/" + link.server)) return OpenTarget(withRest(local, link));
     return Error::New("the share " + base::Quote(link.share) + " on the server " + base::Quote(link.server) +
                       " is not connected, and FolderBeacon connects only to servers this desktop already "
                       "uses: if you trust that server, connect to " +
