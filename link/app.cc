@@ -199,7 +199,8 @@ int Main(int argc, char** argv) {
     settings.runtimeDir = base::CleanPath(runtime);
   }
   settings.shareFolders =
-      shares::ReadLocalShares("/proc/self/mountinfo", shares::ConfigDirsOf(getenv("XDG_CONFIG_DIRS"))).folders;
+      shares::ReadLocalShares("/proc/self/mountinfo", shares::ConfigDirsOf(getenv("XDG_CONFIG_DIRS")))
+          .folders;
   int status = 0;
   std::string output;
   for (const std::string& arg : parsed.positional) {

@@ -38,8 +38,9 @@ LocalShares ReadLocalShares(const std::string& mountInfo, const std::vector<std:
   LocalShares found;
   found.folders = ShareFoldersInMountinfo(readIfPresent(mountInfo));
   // A mount below another shows its own share there.
-  std::stable_sort(found.folders.begin(), found.folders.end(),
-                   [](const ShareFolder& a, const ShareFolder& b) { return a.folder.size() > b.folder.size(); });
+  std::stable_sort(
+      found.folders.begin(), found.folders.end(),
+      [](const ShareFolder& a, const ShareFolder& b) { return a.folder.size() > b.folder.size(); });
   for (const ShareFolder& mount : found.folders) found.servers.push_back(mount.server);
   std::vector<ShareFolder> serverFolders;
   for (const std::string& dir : configDirs) {
@@ -49,7 +50,7 @@ LocalShares ReadLocalShares(const std::string& mountInfo, const std::vector<std:
     for (ShareFolder& folder : list.folders) {
       (folder.share.empty() ? serverFolders : found.folders).push_back(std::move(folder));
     }
-    for (const std::string& problem : list.problems) found.problems.push_back(path + ", " + problem);
+    for (const std::string& problem : list.problems) found.problems.emplace_back(path + ", ").append(problem);
   }
   found.folders.insert(found.folders.end(), serverFolders.begin(), serverFolders.end());
   return found;

@@ -113,7 +113,8 @@ std::optional<Mount> readMountLine(std::string_view line) {
   const std::string sub = url_parser::CleanShareRest(rest);
   const std::string root = url_parser::CleanShareRest(unescapeMountField(f[3]));
   std::string_view ignored;
-  const std::string shown = atOrBelow(root, sub, ignored) ? root : url_parser::CleanShareRest(sub + "/" + root);
+  const std::string shown =
+      atOrBelow(root, sub, ignored) ? root : url_parser::CleanShareRest(sub + "/" + root);
   mount.share = ShareFolder{std::string(server), std::string(share), shown, base::CleanPath(mount.point)};
   return mount;
 }

@@ -15,8 +15,8 @@ using namespace std::string_literals;
 std::string Describe(const std::vector<ShareFolder>& folders) {
   std::string out;
   for (const ShareFolder& f : folders) {
-    out += "server " + base::Quote(f.server) + " share " + base::Quote(f.share) + " sub " + base::Quote(f.sub) +
-           " at " + base::Quote(f.folder) + "\n";
+    out += "server " + base::Quote(f.server) + " share " + base::Quote(f.share) + " sub " +
+           base::Quote(f.sub) + " at " + base::Quote(f.folder) + "\n";
   }
   return out;
 }
@@ -51,7 +51,8 @@ TEST(ShareFoldersInMountinfo, TheCifsAndSmb3MountsWithTheFolderEachShows) {
        {{"fs", "projects", "Q3/final", "/home/bob/q3"}}},
       {"a bind mount of a folder of a share",
        "36 25 0:32 / /mnt/projects rw - cifs //fs/projects" + kCifsOptions +
-           "39 25 0:32 /Q3/final\\040cut /srv/final rw,relatime shared:15 - cifs //fs/projects" + kCifsOptions,
+           "39 25 0:32 /Q3/final\\040cut /srv/final rw,relatime shared:15 - cifs //fs/projects" +
+           kCifsOptions,
        {{"fs", "projects", "", "/mnt/projects"}, {"fs", "projects", "Q3/final cut", "/srv/final"}}},
       {"a bind mount of a folder below a sub-folder mount",
        "39 25 0:33 /Q3/x /srv/x rw - cifs //fs/projects/Q3" + kCifsOptions,

@@ -73,7 +73,9 @@ std::vector<std::string> serversInXbel(std::string_view text) {
   return servers;
 }
 
-std::vector<std::string> serversInList(std::string_view text) { return shares::ParseServerList(text).servers; }
+std::vector<std::string> serversInList(std::string_view text) {
+  return shares::ParseServerList(text).servers;
+}
 
 std::vector<std::string> serversInMountinfo(std::string_view text) {
   std::vector<std::string> servers;

@@ -500,11 +500,11 @@ TEST(StatusTest, NamesEachLineOfTheListOfServersItSkips) {
   m.sharePlaces.configDirs = {tmp.path() + "/none", tmp.path() + "/etc"};
   Result<status::Status> got = m.Status("/opt/x");
   ASSERT_TRUE(got.ok());
-  EXPECT_EQ(got.value.Notes,
-            (std::vector<std::string>{
-                "A line of the list of servers is skipped: " + list + ", line 3: \"fs/ /x\": not a share name",
-                "A line of the list of servers is skipped: " + list +
-                    ", line 4: \"fs/projects\": no folder where the share is mounted"}));
+  EXPECT_EQ(got.value.Notes, (std::vector<std::string>{
+                                 "A line of the list of servers is skipped: " + list +
+                                     ", line 3: \"fs/ /x\": not a share name",
+                                 "A line of the list of servers is skipped: " + list +
+                                     ", line 4: \"fs/projects\": no folder where the share is mounted"}));
 }
 
 TEST(StatusTest, ChangesNothingOnDisk) {
