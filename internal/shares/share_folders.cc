@@ -74,7 +74,7 @@ bool atOrBelow(std::string_view path, std::string_view top, std::string_view& be
 // The part of the absolute, clean `path` below the absolute, clean `folder`
 // (byte for byte, as local paths compare), or nothing.
 std::optional<std::string_view> underFolder(std::string_view path, std::string_view folder) {
-  if (folder == "/") return path.substr(1);
+  if (folder == "/") return path.starts_with('/') ? std::optional(path.substr(1)) : std::nullopt;
   if (!path.starts_with(folder)) return {};
   if (path.size() == folder.size()) return std::string_view();
   if (path[folder.size()] != '/') return {};

@@ -182,6 +182,9 @@ TEST(ShareOfLocalPath, TheShareOfTheFirstFolderThatHoldsThePath) {
       {"/smb/fs", ShareLink{"nas", "smb", "fs"}},
       {"/smbx/a", ShareLink{"nas", "smbx", "a"}},
       {"/", std::nullopt},
+      // Not absolute: below no folder, not even "/".
+      {"", std::nullopt},
+      {"smb/fs/team", std::nullopt},
   };
   for (const auto& [path, want] : cases) {
     SCOPED_TRACE(path);
