@@ -55,7 +55,8 @@ bool validShareName(std::string_view share) {
 }
 
 // True when the relative, clean `path` is `top` or lies below it, elements
-// compared ignoring ASCII letter case; `below` is the part under `top`.
+// compared ignoring ASCII letter case, as SMB compares names (and as
+// SameServer compares server names); `below` is the part under `top`.
 bool atOrBelow(std::string_view path, std::string_view top, std::string_view& below) {
   if (top.empty()) {
     below = path;
