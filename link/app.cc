@@ -18,6 +18,7 @@
 #include "internal/base/text.h"
 #include "internal/options/options.h"
 #include "internal/shares/gvfs.h"
+#include "internal/shares/local_shares.h"
 #include "internal/shares/smb_uri.h"
 #include "link/actions.h"
 #include "link/clipboard.h"
@@ -58,6 +59,9 @@ struct Settings {
   /// XDG_RUNTIME_DIR, cleaned, when it is absolute: where GVfs mounts this
   /// user's shares.
   std::string runtimeDir;
+  /// Where the system mounts shares and where the administrator says they
+  /// are mounted (shares::ReadLocalShares).
+  std::vector<shares::ShareFolder> shareFolders;
 };
 
 // The output line for `link`, named `name`, in the form the settings ask for.
@@ -111,9 +115,11 @@ bool lineFor(const std::string& arg, const Settings& settings, std::string& line
     cwd = wd.value;
   }
   const std::string absolute = AbsolutePath(path, cwd);
-  // A GVfs mount folder is one user's, and only while mounted: the link
+  // A GVfs mount folder is one user's, and only while mounted, and a share
+  // mounted here is mounted elsewhere on other machines, if at all: the link
   // names the share instead, which every colleague reaches.
-  const std::optional<url_parser::ShareLink> share = shares::ShareOfGvfsPath(absolute, settings.runtimeDir);
+  std::optional<url_parser::ShareLink> share = shares::ShareOfGvfsPath(absolute, settings.runtimeDir);
+  if (!share) share = shares::ShareOfLocalPath(absolute, settings.shareFolders);
   base::Result<std::string> link;
   if (share) {
     link = MakeShareLink(*share, absolute);
@@ -192,6 +198,9 @@ int Main(int argc, char** argv) {
   if (const char* runtime = getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
     settings.runtimeDir = base::CleanPath(runtime);
   }
+  settings.shareFolders =
+      shares::ReadLocalShares("/proc/self/mountinfo", shares::ConfigDirsOf(getenv("XDG_CONFIG_DIRS")))
+          .folders;
   int status = 0;
   std::string output;
   for (const std::string& arg : parsed.positional) {

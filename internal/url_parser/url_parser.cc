@@ -442,18 +442,17 @@ std::optional<ShareLink> ShareLinkOf(std::string_view link) {
   }
   if (!IsPlainHostName(server) || share.empty() || share == "." || share == "..") return {};
   ShareLink found{std::string(server), std::string(share), CleanShareRest(rest)};
-  // Both rules must name the same file. A link that only the Windows rules
-  // read as this share (a tab in front, which their drive test drops there
-  // alone) names another place on Linux. Only "." and ".." elements, which
-  // the slash rules resolve and a UNC path leaves to the server, may differ.
-  const std::string elements = unc.value + "\\";
-  if (elements.find("\\.\\") == std::string::npos && elements.find("\\..\\") == std::string::npos) {
-    bool ignored = false;
-    const Result<std::string> slash = parseLink(link, "linux", ignored);
-    std::string slashPath = "/" + found.server + "/" + found.share;
-    if (!found.rest.empty()) slashPath += "/" + found.rest;
-    if (!slash.ok() || slash.value != slashPath) return {};
-  }
+  // Both rules must name the same file: a link is a share link only where
+  // the slash rules read it as /SERVER/SHARE/REST with the same REST. A link
+  // that only the Windows rules read as this share (a tab in front, which
+  // their drive test drops there alone), or whose ".." climbs out of the
+  // share under the slash rules (which resolve it where a UNC path leaves it
+  // to the server), names another, local place on Linux.
+  bool ignored = false;
+  const Result<std::string> slash = parseLink(link, "linux", ignored);
+  std::string slashPath = "/" + found.server + "/" + found.share;
+  if (!found.rest.empty()) slashPath += "/" + found.rest;
+  if (!slash.ok() || slash.value != slashPath) return {};
   return found;
 }
 

@@ -56,9 +56,9 @@ struct ShareLink {
 /// The share that `link` names: when the Windows rules read it as a UNC path
 /// \\SERVER\SHARE[\REST] whose SERVER is a plain host name, SHARE is neither
 /// empty, "." nor "..", and the link carried no user information (a port
-/// leaves a colon in SERVER). The slash rules read such a link as
-/// /SERVER/SHARE/REST, unless ".." climbs out of the share, which REST never
-/// does. Nothing otherwise.
+/// leaves a colon in SERVER), and the slash rules read it as exactly
+/// /SERVER/SHARE/REST: a link whose ".." climbs out of the share under the
+/// slash rules is the local path they read. Nothing otherwise.
 std::optional<ShareLink> ShareLinkOf(std::string_view link);
 
 /// True for a server name a share link may carry: ASCII letters, digits,

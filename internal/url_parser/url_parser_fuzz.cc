@@ -39,7 +39,7 @@ void checkShape(const Result<std::string>& r, std::string_view link) {
 }
 
 // A share link is a UNC path under the Windows rules, with a plain server,
-// a share and a clean rest; where no ".." climbs, the slash rules read it as
+// a share and a clean rest, and the slash rules read it as exactly
 // /SERVER/SHARE/REST.
 void checkShareLink(std::string_view link, const Result<std::string>& slash,
                     const Result<std::string>& windows) {
@@ -50,8 +50,6 @@ void checkShareLink(std::string_view link, const Result<std::string>& slash,
   check(!share->share.empty() && share->share != "." && share->share != "..", "share link with an odd share",
         link);
   check(up::CleanShareRest(share->rest) == share->rest, "share link with a rest not clean", link);
-  const std::string unc = windows.value + "\\";
-  if (unc.find("\\..\\") != std::string::npos || unc.find("\\.\\") != std::string::npos) return;
   std::string path = "/" + share->server + "/" + share->share;
   if (!share->rest.empty()) path += "/" + share->rest;
   check(slash.value == path, "share link read elsewhere by the slash rules", link);

@@ -468,11 +468,17 @@ TEST(ShareLinkOf, ServerShareAndRestOfEveryFormOfAUNCPath) {
       {"folderbeacon://FS.example.com/Projects$/x", ShareLink{"FS.example.com", "Projects$", "x"}},
       {"folderbeacon://192.168.1.5/p/x", ShareLink{"192.168.1.5", "p", "x"}},
       {"folderbeacon://file_srv-2/p/x", ShareLink{"file_srv-2", "p", "x"}},
-      // The rest stays inside the share, as in a UNC path; "." goes.
-      {"folderbeacon://fs/projects/../../etc/passwd", ShareLink{"fs", "projects", "etc/passwd"}},
+      // "." and ".." inside the share, which both rules resolve alike.
       {"folderbeacon://fs/projects/a/./b/../c/", ShareLink{"fs", "projects", "a/c"}},
-      {"folderbeacon:\\\\fs\\projects\\..", ShareLink{"fs", "projects", ""}},
-      {"folderbeacon://fs/projects/a%2F..%2F..%5C..%5Cx", ShareLink{"fs", "projects", "x"}},
+      {"folderbeacon://fs/projects/a/..", ShareLink{"fs", "projects", ""}},
+      {"folderbeacon://fs/projects/a%2F..%2Fb%5C.%5Cx", ShareLink{"fs", "projects", "b/x"}},
+      // A ".." that climbs out of the share: the slash rules read another,
+      // local path, and that is what the link names.
+      {"folderbeacon://fs/projects/../../etc/passwd", std::nullopt},
+      {"folderbeacon://host/a/../../b", std::nullopt},
+      {"folderbeacon://fs/projects/../other/x", std::nullopt},
+      {"folderbeacon:\\\\fs\\projects\\..", std::nullopt},
+      {"folderbeacon://fs/projects/a%2F..%2F..%5C..%5Cx", std::nullopt},
       {"folderbeacon://fs/p/a\0b"s, ShareLink{"fs", "p", "a\0b"s}},
       // An escaped "/" in the host separates, as the Windows rules read it.
       {"folderbeacon://fs%2Fother/p/x", ShareLink{"fs", "other", "p/x"}},

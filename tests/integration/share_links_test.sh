@@ -7,6 +7,8 @@
 #    message on standard error and in one notification.
 # 2. A server the administrator lists or the user bookmarked: the file
 #    manager is asked for smb://SERVER/SHARE/REST, and nothing else runs.
+#    A link whose first folder exists here, or whose ".." leaves the share,
+#    is the local path the slash rules read, shown as every local link.
 # 3. The user's GVfs mount of the share: the file in it, also for a link made
 #    from another user's GVfs path; nothing in another user's runtime folder
 #    is ever handed on.
@@ -83,7 +85,17 @@ done
 
 fb_log "a listed or bookmarked server: the file manager is asked for the smb:// URI"
 follow "folderbeacon://$LISTED/projects/Q3%2520dir/it's.pdf" 0 "smb://$LISTED/projects/Q3%20dir/it%27s.pdf" "" ""
-follow "folderbeacon://$MARKED/projects/../../x" 0 "smb://$MARKED/projects/x" "" ""
+follow "folderbeacon://$MARKED/projects/a/../x" 0 "smb://$MARKED/projects/x" "" ""
+
+fb_log "a link whose first folder exists here is the local path it reads as"
+# /tmp exists, /tmp/NAME.gone does not: ShowItems is asked for the local path,
+# as for every local link, and no share is named.
+GONE=$(basename "$FB_ROOT").gone
+for link in "folderbeacon://tmp/$GONE" "folderbeacon://tmp/$GONE/x/../" \
+  "folderbeacon:$(printf "%100000s" "" | tr ' ' /)tmp/$GONE" \
+  "folderbeacon://$MARKED/projects/../../tmp/$GONE" "folderbeacon://$UNKNOWN/a/../../tmp/$GONE"; do
+  follow "$link" 0 "file:///tmp/$GONE" "" ""
+done
 
 fb_log "the user's GVfs mount of the share, whoever made the link"
 # The runtime folder's name holds only letters, digits and "/._-".

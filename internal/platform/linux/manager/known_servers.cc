@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "internal/base/text.h"
+#include "internal/shares/share_folders.h"
 #include "internal/shares/smb_uri.h"
 #include "internal/url_parser/url_parser.h"
 
@@ -74,13 +74,7 @@ std::vector<std::string> serversInXbel(std::string_view text) {
 }
 
 std::vector<std::string> serversInList(std::string_view text) {
-  std::vector<std::string> servers;
-  forEachLine(text, [&](std::string_view line) {
-    const std::string_view name = base::TrimSpace(line);
-    if (name.empty() || name.front() == '#' || !url_parser::IsPlainHostName(name)) return;
-    servers.emplace_back(name);
-  });
-  return servers;
+  return shares::ParseServerList(text).servers;
 }
 
 std::vector<std::string> serversInMountinfo(std::string_view text) {

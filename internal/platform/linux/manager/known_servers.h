@@ -19,10 +19,10 @@ std::vector<std::string> serversInGtkBookmarks(std::string_view text);
 /// user-places.xbel.
 std::vector<std::string> serversInXbel(std::string_view text);
 
-/// The administrator's list (folderbeacon/servers in the system's
-/// configuration folders): one server name per line, white space around it
-/// trimmed; blank lines and lines starting with "#" are skipped, and so is a
-/// name that is not a plain host name.
+/// The servers of the administrator's list (folderbeacon/servers in the
+/// system's configuration folders): the first word of each good line, a
+/// server alone or with the folder where its shares are mounted
+/// (shares::ParseServerList).
 std::vector<std::string> serversInList(std::string_view text);
 
 /// The servers of the cifs and smb3 mounts in a mountinfo text

@@ -20,6 +20,7 @@
 
 #include "internal/base/error.h"
 #include "internal/platform/manager.h"
+#include "internal/shares/local_shares.h"
 
 namespace folderbeacon::platform::linux_manager {
 
@@ -112,15 +113,18 @@ class Manager final : public platform::Manager {
   /// included (shares::ShareOfGvfsPath).
   std::optional<url_parser::ShareLink> ShareOfPath(const std::string& path) const override;
   /// Reveals, at the first place that applies: /SERVER/SHARE/REST when
-  /// /SERVER/SHARE exists; the file in the user's GVfs mount of the
+  /// /SERVER/SHARE exists; the file where the share is mounted now (a cifs
+  /// or smb3 mount) or where the administrator's list says it is, when that
+  /// folder exists (localShares); the file in the user's GVfs mount of the
   /// share; smb://SERVER/SHARE/REST through ShowItems when the server is
   /// known (knowsServer). Thunar shows an empty folder for such a URI, so
   /// when it is the file manager (fileManagerIsThunar) it is asked to open
   /// the share's root instead, which it mounts with its dialog, and the file
   /// is shown once the share is mounted, within shareMountWait (else an
-  /// error says the share was not connected in time). Otherwise
-  /// runs nothing and fails with a message that names share and server and
-  /// how to connect.
+  /// error says the share was not connected in time). Else, when /SERVER
+  /// exists here, the local path /SERVER/SHARE/REST with OpenTarget, as any
+  /// link. Otherwise runs nothing and fails with a message that names share
+  /// and server and how to connect.
   Error OpenShare(const url_parser::ShareLink& link) const override;
 
   /// True exactly when `lookPath` finds `name`.
@@ -157,6 +161,9 @@ class Manager final : public platform::Manager {
   /// The folders in sharePlaces.runtimeDir/gvfs that hold SMB shares, in
   /// byte order, each with its server and share; none without a runtimeDir.
   std::vector<std::pair<std::string, url_parser::ShareLink>> gvfsShareMounts() const;
+  /// The share mounts of sharePlaces.mountInfo and the administrator's
+  /// lists of sharePlaces.configDirs, read afresh.
+  shares::LocalShares localShares() const;
   /// True when the desktop already uses `server` (ASCII case ignored): a
   /// share of it is mounted (GVfs, or a cifs/smb3 mount), the user's GTK or
   /// KDE bookmarks hold an smb:// URI of it, or the administrator lists it

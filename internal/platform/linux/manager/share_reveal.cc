@@ -1,6 +1,8 @@
 // Revealing a file on a network share. A link names a share by server and
 // share; the desktop reaches it through a system mount at /SERVER/SHARE,
-// through the user's GVfs mount of it, or through the file manager, which
+// where the system or the administrator mounts it (a cifs mount, the
+// administrator's list), through the user's GVfs mount of it, or through
+// the file manager, which
 // mounts it with its own dialog when asked for smb://SERVER/SHARE/REST. That
 // last way makes the desktop contact the server, so it is taken only for a
 // server the desktop already uses: a link from a web page must not make it
@@ -19,6 +21,7 @@
 #include "internal/platform/linux/manager/manager.h"
 #include "internal/platform/linux/manager/tools.h"
 #include "internal/shares/gvfs.h"
+#include "internal/shares/local_shares.h"
 #include "internal/shares/smb_uri.h"
 #include "internal/system/files.h"
 
@@ -62,16 +65,7 @@ SharePlaces SharePlacesFromEnvironment(const std::string& homeDir) {
   if (p.configHome.empty()) p.configHome = base::JoinPath({homeDir, ".config"});
   p.dataHome = absoluteEnv("XDG_DATA_HOME");
   if (p.dataHome.empty()) p.dataHome = base::JoinPath({homeDir, ".local", "share"});
-  const char* dirs = getenv("XDG_CONFIG_DIRS");
-  std::string_view list = dirs != nullptr ? dirs : "";
-  for (size_t start = 0; start <= list.size();) {
-    size_t colon = list.find(':', start);
-    if (colon == std::string_view::npos) colon = list.size();
-    const std::string_view dir = list.substr(start, colon - start);
-    if (dir.starts_with('/')) p.configDirs.emplace_back(dir);
-    start = colon + 1;
-  }
-  if (p.configDirs.empty()) p.configDirs = {"/etc/xdg"};
+  p.configDirs = shares::ConfigDirsOf(getenv("XDG_CONFIG_DIRS"));
   p.uid = getuid();
   return p;
 }
@@ -105,6 +99,10 @@ std::vector<std::pair<std::string, ShareLink>> Manager::gvfsShareMounts() const 
   closedir(dir);
   std::sort(mounts.begin(), mounts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   return mounts;
+}
+
+shares::LocalShares Manager::localShares() const {
+  return shares::ReadLocalShares(sharePlaces.mountInfo, sharePlaces.configDirs);
 }
 
 bool Manager::knowsServer(std::string_view server) const {
@@ -161,11 +159,18 @@ Error Manager::revealThroughThunar(const ShareLink& link) const {
 }
 
 Error Manager::OpenShare(const ShareLink& link) const {
-  // An administrator's mount, autofs map or symbolic link, or a local file
-  // that a "//" link names with its first folder as the host: the link's
-  // own path, exactly as for any other link.
+  // An administrator's mount, autofs map or symbolic link at /SERVER/SHARE,
+  // or a local file that a "//" link names with its first folder as the
+  // host: the link's own path, exactly as for any other link.
   const std::string local = "/" + link.server + "/" + link.share;
   if (system::fileExists(local)) return OpenTarget(withRest(local, link));
+
+  // Where the system mounts the share now, or where the administrator says
+  // it is mounted (autofs mounts it when its folder is first looked at).
+  for (const shares::ShareFolder& folder : localShares().folders) {
+    const std::optional<std::string> path = shares::LocalPathIn(folder, link);
+    if (path && system::fileExists(shares::ShareRootIn(folder, link))) return OpenTarget(*path);
+  }
 
   for (const auto& [dir, share] : gvfsShareMounts()) {
     if (shares::SameShare(share, link)) return OpenTarget(withRest(dir, link));
@@ -173,6 +178,10 @@ Error Manager::OpenShare(const ShareLink& link) const {
 
   const std::string shareURI = shares::SmbURI({link.server, link.share, ""});
   if (!knowsServer(link.server)) {
+    // A local folder, a mount point or an autofs root /SERVER: the link is
+    // the local path it reads as, exactly as any other link, down to the
+    // nearest folder that exists.
+    if (system::fileExists("/" + link.server)) return OpenTarget(withRest(local, link));
     return Error::New("the share " + base::Quote(link.share) + " on the server " + base::Quote(link.server) +
                       " is not connected, and FolderBeacon connects only to servers this desktop already "
                       "uses: if you trust that server, connect to " +

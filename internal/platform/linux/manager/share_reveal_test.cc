@@ -123,6 +123,8 @@ TEST_F(ShareRevealTest, RevealsAtTheFirstPlaceThatApplies) {
   const std::string localServer = root.parent_path().filename();
   const std::string localShare = root.filename();
   const std::string gvfs = tmp_ / "run/gvfs";
+  const std::string local = tmp_ / "local";
+  const auto mkdirs = [](const std::string& dir) { std::filesystem::create_directories(dir); };
   struct Case {
     std::string name;
     std::function<void()> setUp;
@@ -162,7 +164,54 @@ TEST_F(ShareRevealTest, RevealsAtTheFirstPlaceThatApplies) {
        [&] { spit(tmp_ / "etc2/folderbeacon/servers", "# servers\nnas\n fs \n"); },
        {"fs", "projects", "x"},
        {startFileManager(), ownerOf("org.freedesktop.FileManager1"), gdbusShow("smb://fs/projects/x")}},
-      {"a system cifs mount of the server elsewhere",
+      {"a folder /SERVER that no one knows as a server: the link's own path, as for every link",
+       [] {},
+       {localServer, "fb-no-such-share", "gone/report.pdf"},
+       {gdbusShow("file:///" + localServer + "/fb-no-such-share/gone/report.pdf")}},
+      {"a folder /SERVER whose name the administrator lists as a server: the server",
+       [&] { spit(tmp_ / "etc2/folderbeacon/servers", localServer + "\n"); },
+       {localServer, "fb-no-such-share", "x"},
+       {startFileManager(), ownerOf("org.freedesktop.FileManager1"),
+        gdbusShow("smb://" + localServer + "/fb-no-such-share/x")}},
+      {"a cifs mount of a folder of the share: the file below its mount point",
+       [&] {
+         spit(tmp_ / "mountinfo", "90 29 0:50 /Q3 " + local + "/q\\0403 rw - cifs //FS/Projects/Q3 rw\n");
+         mkdirs(local + "/q 3");
+       },
+       {"fs", "projects", "Q3/my report.pdf"},
+       {gdbusShow("file://" + local + "/q%203/my%20report.pdf")}},
+      {"the administrator's folder of the server's shares, where autofs mounts them",
+       [&] {
+         spit(tmp_ / "etc2/folderbeacon/servers", "fs " + local + "/smb/\n");
+         mkdirs(local + "/smb/projects");
+       },
+       {"fs", "projects", "Q3/report.pdf"},
+       {gdbusShow("file://" + local + "/smb/projects/Q3/report.pdf")}},
+      {"the share's own line before its server's, in either list",
+       [&] {
+         mkdirs(tmp_ / "etc1/folderbeacon");
+         spit(tmp_ / "etc1/folderbeacon/servers", "fs " + local + "/smb\n");
+         spit(tmp_ / "etc2/folderbeacon/servers", "fs/projects " + local + "/p\n");
+         mkdirs(local + "/smb/projects");
+         mkdirs(local + "/p");
+       },
+       {"fs", "projects", "x"},
+       {gdbusShow("file://" + local + "/p/x")}},
+      {"the share mounted now before both lines",
+       [&] {
+         spit(tmp_ / "etc2/folderbeacon/servers", "fs/projects " + local + "/p\nfs " + local + "/smb\n");
+         spit(tmp_ / "mountinfo", "90 29 0:50 / " + local + "/m rw - smb3 //fs/projects rw\n");
+         mkdirs(local + "/smb/projects");
+         mkdirs(local + "/p");
+         mkdirs(local + "/m");
+       },
+       {"fs", "projects", "x"},
+       {gdbusShow("file://" + local + "/m/x")}},
+      {"a listed folder without the share: the server is known, the file manager mounts it",
+       [&] { spit(tmp_ / "etc2/folderbeacon/servers", "fs " + local + "/smb\n"); },
+       {"fs", "projects", "x"},
+       {startFileManager(), ownerOf("org.freedesktop.FileManager1"), gdbusShow("smb://fs/projects/x")}},
+      {"a system cifs mount of the server at a point that is gone",
        [&] { spit(tmp_ / "mountinfo", "90 29 0:50 / /mnt/p rw - cifs //fs/projects rw\n"); },
        {"fs", "projects", "x"},
        {startFileManager(), ownerOf("org.freedesktop.FileManager1"), gdbusShow("smb://fs/projects/x")}},
@@ -174,7 +223,10 @@ TEST_F(ShareRevealTest, RevealsAtTheFirstPlaceThatApplies) {
     spit(tmp_ / "config/gtk-3.0/bookmarks", "");
     spit(tmp_ / "data/user-places.xbel", "");
     spit(tmp_ / "etc2/folderbeacon/servers", "");
+    std::filesystem::remove_all(tmp_ / "etc1/folderbeacon");
     spit(tmp_ / "mountinfo", "");
+    std::filesystem::remove_all(local);
+    ASSERT_EQ(mkdir(local.c_str(), 0700), 0);
     c.setUp();
     FakeTools tools{{"gdbus", "dbus-send", "xdg-open", "gio"}, {}, true};
     tools.results["gdbus"] = Result<std::string>{"", {}};

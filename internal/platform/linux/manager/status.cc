@@ -135,6 +135,12 @@ Result<status::Status> Manager::Status(const std::string& executablePath) const 
       notes.push_back(note);
   }
 
+  // The administrator's list is read as written; a line it cannot use is
+  // only skipped, and named here.
+  for (const std::string& problem : localShares().problems) {
+    notes.push_back("A line of the list of servers is skipped: " + problem);
+  }
+
   st.Notes = status::CleanNotes(notes);
   return {st, {}};
 }

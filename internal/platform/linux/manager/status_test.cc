@@ -490,6 +490,23 @@ TEST(StatusTest, NotesTheReadErrorInThePlatformsWords) {
                                       "Desktop MIME default: folderbeacon.desktop"}));
 }
 
+TEST(StatusTest, NamesEachLineOfTheListOfServersItSkips) {
+  TempDir tmp;
+  const std::string list = tmp.path() + "/etc/folderbeacon/servers";
+  ASSERT_TRUE(system::makeDirAll(tmp.path() + "/etc/folderbeacon", 0755).ok());
+  spit(list, "# servers\nfs /smb\nfs/ /x\nfs/projects\n");
+  FakeTools tools{{"xdg-mime", "xdg-open", "gdbus"}, {{kQueryXdgMime, {"", {}}}}, true, {}};
+  Manager m = fakeManager(tmp.path() + "/home", &tools);
+  m.sharePlaces.configDirs = {tmp.path() + "/none", tmp.path() + "/etc"};
+  Result<status::Status> got = m.Status("/opt/x");
+  ASSERT_TRUE(got.ok());
+  EXPECT_EQ(got.value.Notes, (std::vector<std::string>{
+                                 "A line of the list of servers is skipped: " + list +
+                                     ", line 3: \"fs/ /x\": not a share name",
+                                 "A line of the list of servers is skipped: " + list +
+                                     ", line 4: \"fs/projects\": no folder where the share is mounted"}));
+}
+
 TEST(StatusTest, ChangesNothingOnDisk) {
   TempDir tmp;
   const std::string home = tmp.path() + "/home";
