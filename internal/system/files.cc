@@ -325,11 +325,11 @@ Error removeIfOurs(const std::string& path, const std::function<bool(std::string
 
 DirectoryLock::~DirectoryLock() {
   // Closing the last descriptor of the open directory releases the lock.
-  if (fd_ >= 0) close(fd_);
+  if (held()) close(int(handle_));
 }
 
 base::Error DirectoryLock::lock(const std::string& dir) {
-  if (fd_ >= 0) return {};
+  if (held()) return {};
   int fd = -1;
   if (int err = openPath(dir, O_RDONLY | O_DIRECTORY, 0, &fd); err != 0)
     return base::PathError("open", dir, err);
@@ -339,7 +339,7 @@ base::Error DirectoryLock::lock(const std::string& dir) {
     close(fd);
     return base::PathError("flock", dir, err);
   }
-  fd_ = fd;
+  handle_ = fd;
   return {};
 }
 
