@@ -3,8 +3,8 @@
 # wine, headless:
 #   scripts/windows.sh build   configures and builds build-windows/
 #   scripts/windows.sh test    builds, then runs the unit tests under wine
-# Packages: ./scripts/install-deps.sh windows. CMAKE_BUILD_PARALLEL_LEVEL
-# limits the build jobs.
+# Both install the packages first (./scripts/install-deps.sh windows, through
+# sudo unless root). CMAKE_BUILD_PARALLEL_LEVEL limits the build jobs.
 #
 # The tests run in a throwaway WINEPREFIX and HOME, which wine's own server
 # for that prefix alone is ended with; nothing is written to the real
@@ -36,6 +36,8 @@ finish() {
 }
 trap finish EXIT
 
+stage "packages: ./scripts/install-deps.sh windows"
+./scripts/install-deps.sh windows
 stage "configure build-windows/"
 cmake -S . -B build-windows -G Ninja -DFOLDERBEACON_WERROR=ON -DFOLDERBEACON_TESTS=ON \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake

@@ -9,6 +9,7 @@
 #include "internal/base/sys_error.h"
 #include "internal/base/win32.h"
 #include "internal/system/files.h"
+#include "internal/system/temporary_name.h"
 
 namespace folderbeacon::system {
 
@@ -54,39 +55,19 @@ PathParts splitPath(const std::string& path) {
   return {path.substr(0, cut + 1), path.substr(cut + 1)};
 }
 
-// Temporary files are named as on the other platform: ".NAME.XXXXXX", six
-// letters or digits from the system's random numbers.
-constexpr std::string_view kTemporaryLetters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr size_t kTemporaryRandom = 6;
-constexpr int kTemporaryAttempts = 100;
-
 std::string temporaryName(const std::string& path) {
   unsigned char bytes[kTemporaryRandom];
   if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
     // The clock and the process id still differ between runs; CREATE_NEW
     // catches any clash.
     static unsigned counter = 0;
-    unsigned long long mix = GetTickCount64() ^ ((unsigned long long)GetCurrentProcessId() << 32) ^ ++counter;
-    for (unsigned char& b : bytes) {
-      mix = mix * 6364136223846793005ULL + 1442695040888963407ULL;
-      b = (unsigned char)(mix >> 56);
-    }
+    mixSeed(GetTickCount64() ^ ((unsigned long long)GetCurrentProcessId() << 32) ^ ++counter, bytes);
   }
   const PathParts parts = splitPath(path);
-  std::string name = parts.prefix + "." + parts.name + ".";
-  for (unsigned char b : bytes) name += kTemporaryLetters[b % kTemporaryLetters.size()];
-  return name;
+  return temporaryNameFrom(parts.prefix, parts.name, bytes);
 }
 
-bool isTemporaryNameOf(std::string_view candidate, std::string_view name) {
-  if (candidate.size() != name.size() + 2 + kTemporaryRandom) return false;
-  if (candidate[0] != '.' || candidate.substr(1, name.size()) != name || candidate[name.size() + 1] != '.') {
-    return false;
-  }
-  std::string_view random = candidate.substr(name.size() + 2);
-  return random.find_first_not_of(kTemporaryLetters) == std::string_view::npos;
-}
+constexpr int kTemporaryAttempts = 100;
 
 // Our own files are a few kilobytes at most; anything larger is not ours.
 constexpr size_t kOwnedFileLimit = size_t(1) << 20;

@@ -23,10 +23,9 @@ namespace fs = std::filesystem;
 // A fresh folder in the user's temporary folder, removed with all it holds.
 class TempDir {
  public:
-  TempDir() {
-    static std::atomic<int> counter = 0;
-    path_ = fs::temp_directory_path() /
-            ("folderbeacon-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter));
+  TempDir()
+      : path_(fs::temp_directory_path() / ("folderbeacon-test-" + std::to_string(GetCurrentProcessId()) +
+                                           "-" + std::to_string(++counter_))) {
     fs::create_directories(path_);
   }
   ~TempDir() {
@@ -45,6 +44,7 @@ class TempDir {
   }
 
  private:
+  static inline std::atomic<int> counter_ = 0;
   fs::path path_;
 };
 
