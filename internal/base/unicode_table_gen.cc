@@ -1,6 +1,6 @@
-// Writes utf8proc's answers to the questions of unicode.h as C++ tables, for
-// a build whose target has no utf8proc (Windows). Built and run on the build
-// machine: unicode_table_gen OUTPUT
+// Writes utf8proc's answers to the questions of unicode.h as C++ tables of
+// code_tables.h, for a build whose target has no utf8proc (Windows). Built
+// and run on the build machine: unicode_table_gen OUTPUT
 #include <stdio.h>
 #include <utf8proc.h>
 
