@@ -53,14 +53,16 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEDEBUG=-all
 # Arguments and output beyond ASCII pass whole only in a UTF-8 locale.
 export LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
-wine64 wineboot --init < /dev/null > /dev/null 2>&1
+# Every step is bounded: a wine that hangs fails the run, and the exit trap
+# ends this prefix's server.
+timeout 300 wine64 wineboot --init < /dev/null > /dev/null 2>&1
 # Let the first session end: its services keep the standard output of the
 # program that started it, so a ctest reading that pipe would never end.
 timeout 120 wineserver -w
 # A new session, kept up by a persistent server, started with nothing to
 # inherit.
 wineserver -p
-wine64 wineboot < /dev/null > /dev/null 2>&1
+timeout 120 wine64 wineboot < /dev/null > /dev/null 2>&1
 
 stage "unit tests under wine: ctest"
-ctest --test-dir build-windows --output-on-failure -j4
+ctest --test-dir build-windows --output-on-failure -j4 --timeout 120
