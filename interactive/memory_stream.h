@@ -1,8 +1,8 @@
 // In-memory FILE streams for tests: one to read from, one to collect into.
+// Binary streams: bytes pass unchanged on every platform.
 #pragma once
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace folderbeacon::interactive {
@@ -10,10 +10,10 @@ namespace folderbeacon::interactive {
 /// A stream that reads `text` (any bytes).
 class InputStream {
  public:
-  explicit InputStream(std::string text) : text_(std::move(text)) {
-    file_ = text_.empty() ? std::fopen("/dev/null", "r") : fmemopen(text_.data(), text_.size(), "r");
-  }
-  ~InputStream() { std::fclose(file_); }
+  explicit InputStream(std::string text);
+  ~InputStream();
+  InputStream(const InputStream&) = delete;
+  InputStream& operator=(const InputStream&) = delete;
   std::FILE* get() { return file_; }
 
  private:
@@ -24,16 +24,12 @@ class InputStream {
 /// A stream whose written bytes `text()` returns.
 class OutputStream {
  public:
-  OutputStream() { file_ = open_memstream(&buf_, &size_); }
-  ~OutputStream() {
-    std::fclose(file_);
-    std::free(buf_);
-  }
+  OutputStream();
+  ~OutputStream();
+  OutputStream(const OutputStream&) = delete;
+  OutputStream& operator=(const OutputStream&) = delete;
   std::FILE* get() { return file_; }
-  std::string text() {
-    std::fflush(file_);
-    return std::string(buf_, size_);
-  }
+  std::string text();
 
  private:
   char* buf_ = nullptr;

@@ -5,8 +5,9 @@
 # in), "browsers" (the tests that follow links through real browsers and
 # xdg-desktop-portal), "documents" (the test that follows links in
 # documents), "sessions" (window focus under X11, Wayland, GNOME Shell and
-# KDE Plasma's KWin) and "shares" (links to files on network shares); these
-# large sets come without recommended packages.
+# KDE Plasma's KWin), "shares" (links to files on network shares) and
+# "windows" (the Windows build and its tests under wine); these large sets
+# come without recommended packages.
 # Works as root, or through sudo for another user.
 set -eu
 what=${1:-build}
@@ -50,18 +51,23 @@ kde="kwin-wayland kde-spectacle qtwayland5 xdg-desktop-portal-kde
 # test's own (iproute2), GVfs's SMB backend and its FUSE folder for the GTK
 # file managers, and KIO's smb worker for Dolphin.
 shares="samba gvfs-backends gvfs-fuse iproute2 kio-extras"
+# The Windows build: Debian's mingw-w64 cross compiler (posix threads), wine
+# to run its tests, and GoogleTest's sources, built for Windows with the
+# tests (the "build" set makes the Unicode tables on this machine).
+windows="g++-mingw-w64-x86-64-posix wine wine64 googletest"
 
 # Packages installed with their recommendations, and those without.
 heavy=""
 case $what in
   build) packages="$build $desktop" ;;
-  test) packages="$build $desktop $test" heavy="$filemanagers $accessibility $browsers $documents $sessions $gnome $kde $shares" ;;
+  test) packages="$build $desktop $test" heavy="$filemanagers $accessibility $browsers $documents $sessions $gnome $kde $shares $windows" ;;
   filemanagers) packages="$desktop" heavy="$filemanagers $accessibility" ;;
   browsers) packages="$desktop" heavy="$browsers" ;;
   documents) packages="$desktop" heavy="$documents" ;;
   sessions) packages="$desktop" heavy="$sessions $gnome $kde $accessibility" ;;
   shares) packages="$desktop" heavy="$shares $filemanagers $accessibility" ;;
-  *) echo "usage: $0 [build|test|filemanagers|browsers|documents|sessions|shares]" >&2; exit 2 ;;
+  windows) packages="$build" heavy="$windows" ;;
+  *) echo "usage: $0 [build|test|filemanagers|browsers|documents|sessions|shares|windows]" >&2; exit 2 ;;
 esac
 
 if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi

@@ -16,9 +16,12 @@ std::string ErrnoText(int errnum);
 
 /// The error "OP PATH: reason" for a file operation that failed with `errnum`.
 Error PathError(std::string_view op, std::string_view path, int errnum);
+/// The error "OP PATH: REASON", for a reason of the system's own (Windows).
+Error PathError(std::string_view op, std::string_view path, std::string_view reason);
 
 /// The short description of signal `signo` in lower case ("killed",
-/// "terminated", "segmentation fault"); "signal N" when it has none.
+/// "terminated", "segmentation fault"); "signal N" when it has none (on
+/// Windows: all but the C runtime's six).
 std::string SignalText(int signo);
 
 /// True when `text` holds a NUL byte and so cannot be handed to the system.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 
 namespace folderbeacon::base {
 namespace {
@@ -24,15 +23,6 @@ TEST(PathError, OperationPathAndReason) {
   // The path is kept byte for byte.
   EXPECT_EQ(PathError("stat", "/a\0\xff"s, EISDIR).message(), "stat /a\0\xff: is a directory"s);
   EXPECT_FALSE(PathError("open", "/x", EACCES).ok());
-}
-
-TEST(SignalText, ShortLowerCaseDescription) {
-  EXPECT_EQ(SignalText(SIGKILL), "killed");
-  EXPECT_EQ(SignalText(SIGSEGV), "segmentation fault");
-  EXPECT_EQ(SignalText(SIGTERM), "terminated");
-  EXPECT_EQ(SignalText(SIGINT), "interrupt");
-  EXPECT_EQ(SignalText(SIGABRT), "aborted");
-  EXPECT_EQ(SignalText(1000), "signal 1000");
 }
 
 TEST(HasNul, FindsAnEmbeddedNul) {

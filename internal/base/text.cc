@@ -1,57 +1,77 @@
 #include "internal/base/text.h"
 
-#include <utf8proc.h>
+#include <cstdint>
+
+#include "internal/base/unicode.h"
 
 namespace folderbeacon::base {
 
 namespace {
 
-// Decodes one character at the start of `text`. Returns its length in bytes
-// (at least 1), with `c` set to -1 for an invalid byte.
-size_t Decode(std::string_view text, utf8proc_int32_t& c) {
-  auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
-                            utf8proc_ssize_t(text.size() < 4 ? text.size() : 4), &c);
-  if (n <= 0) {
-    c = -1;
+// A decoded character, or kInvalid for a byte that starts no valid UTF-8
+// sequence.
+using CodePoint = int32_t;
+constexpr CodePoint kInvalid = -1;
+
+bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Decodes one character at the start of `text` by the strict rules of UTF-8
+// (no overlong forms, no surrogates, nothing above U+10FFFF). Returns its
+// length in bytes (at least 1), with `c` set to kInvalid for an invalid byte.
+size_t Decode(std::string_view text, CodePoint& c) {
+  c = kInvalid;
+  if (text.empty()) return 1;
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char b = s[0];
+  if (b < 0x80) {
+    c = b;
     return 1;
   }
-  return size_t(n);
+  size_t n;
+  CodePoint value;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2, value = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3, value = b & 0x0F;
+    if (b == 0xE0) low = 0xA0;
+    if (b == 0xED) high = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4, value = b & 0x07;
+    if (b == 0xF0) low = 0x90;
+    if (b == 0xF4) high = 0x8F;
+  } else {
+    return 1;
+  }
+  if (text.size() < n || s[1] < low || s[1] > high) return 1;
+  for (size_t i = 1; i < n; ++i) {
+    if (!IsContinuation(s[i])) return 1;
+    value = (value << 6) | (s[i] & 0x3F);
+  }
+  c = value;
+  return n;
 }
 
-void Encode(utf8proc_int32_t c, std::string& out) {
-  utf8proc_uint8_t buf[4];
-  auto n = utf8proc_encode_char(c, buf);
-  out.append(reinterpret_cast<const char*>(buf), size_t(n));
-}
-
-bool IsPrint(utf8proc_int32_t c) {
-  if (c == ' ') return true;
-  switch (utf8proc_category(c)) {
-    case UTF8PROC_CATEGORY_LU:
-    case UTF8PROC_CATEGORY_LL:
-    case UTF8PROC_CATEGORY_LT:
-    case UTF8PROC_CATEGORY_LM:
-    case UTF8PROC_CATEGORY_LO:
-    case UTF8PROC_CATEGORY_MN:
-    case UTF8PROC_CATEGORY_MC:
-    case UTF8PROC_CATEGORY_ME:
-    case UTF8PROC_CATEGORY_ND:
-    case UTF8PROC_CATEGORY_NL:
-    case UTF8PROC_CATEGORY_NO:
-    case UTF8PROC_CATEGORY_PC:
-    case UTF8PROC_CATEGORY_PD:
-    case UTF8PROC_CATEGORY_PS:
-    case UTF8PROC_CATEGORY_PE:
-    case UTF8PROC_CATEGORY_PI:
-    case UTF8PROC_CATEGORY_PF:
-    case UTF8PROC_CATEGORY_PO:
-    case UTF8PROC_CATEGORY_SM:
-    case UTF8PROC_CATEGORY_SC:
-    case UTF8PROC_CATEGORY_SK:
-    case UTF8PROC_CATEGORY_SO: return true;
-    default: return false;
+void Encode(CodePoint c, std::string& out) {
+  const auto u = uint32_t(c);
+  if (u < 0x80) {
+    out += char(u);
+  } else if (u < 0x800) {
+    out += char(0xC0 | (u >> 6));
+    out += char(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    out += char(0xE0 | (u >> 12));
+    out += char(0x80 | ((u >> 6) & 0x3F));
+    out += char(0x80 | (u & 0x3F));
+  } else {
+    out += char(0xF0 | (u >> 18));
+    out += char(0x80 | ((u >> 12) & 0x3F));
+    out += char(0x80 | ((u >> 6) & 0x3F));
+    out += char(0x80 | (u & 0x3F));
   }
 }
+
+bool IsPrint(CodePoint c) { return c == ' ' || unicode::IsGraphic(char32_t(c)); }
 
 void AppendHex(std::string& out, unsigned long value, int digits) {
   static const char kHex[] = "0123456789abcdef";
@@ -61,9 +81,9 @@ void AppendHex(std::string& out, unsigned long value, int digits) {
 // Simple case folding, as the orbit of upper and lower mappings. The dotted
 // capital I and the dotless small i are left alone: their mappings to "i" and
 // "I" are Turkic special cases, and simple folding keeps them apart.
-utf8proc_int32_t Fold(utf8proc_int32_t c) {
+CodePoint Fold(CodePoint c) {
   if (c == 0x130 || c == 0x131) return c;
-  return utf8proc_tolower(utf8proc_toupper(c));
+  return CodePoint(unicode::SimpleLower(unicode::SimpleUpper(char32_t(c))));
 }
 
 }  // namespace
@@ -92,9 +112,9 @@ std::string_view TrimSpace(std::string_view text) {
   // Only the ends are looked at, so a long text costs no more than its blanks.
   size_t begin = 0;
   while (begin < text.size()) {
-    utf8proc_int32_t c;
+    CodePoint c;
     size_t n = Decode(text.substr(begin), c);
-    if (c < 0 || !IsSpace(char32_t(c))) break;
+    if (c == kInvalid || !IsSpace(char32_t(c))) break;
     begin += n;
   }
   size_t end = text.size();
@@ -105,9 +125,9 @@ std::string_view TrimSpace(std::string_view text) {
     while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
       --start;
     }
-    utf8proc_int32_t c;
+    CodePoint c;
     size_t n = Decode(text.substr(start, end - start), c);
-    if (c < 0 || start + n != end || !IsSpace(char32_t(c))) break;
+    if (c == kInvalid || start + n != end || !IsSpace(char32_t(c))) break;
     end = start;
   }
   return text.substr(begin, end - begin);
@@ -117,12 +137,12 @@ std::string ToLower(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    utf8proc_int32_t c;
+    CodePoint c;
     size_t n = Decode(text.substr(i), c);
-    if (c < 0) {
+    if (c == kInvalid) {
       out += text[i];
     } else {
-      Encode(utf8proc_tolower(c), out);
+      Encode(CodePoint(unicode::SimpleLower(char32_t(c))), out);
     }
     i += n;
   }
@@ -132,10 +152,10 @@ std::string ToLower(std::string_view text) {
 bool EqualFold(std::string_view a, std::string_view b) {
   size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
-    utf8proc_int32_t ca, cb;
+    CodePoint ca, cb;
     size_t na = Decode(a.substr(i), ca);
     size_t nb = Decode(b.substr(j), cb);
-    if (ca < 0 || cb < 0) {
+    if (ca == kInvalid || cb == kInvalid) {
       // Invalid bytes match only themselves.
       if (ca != cb || a[i] != b[j]) return false;
     } else if (ca != cb && Fold(ca) != Fold(cb)) {
@@ -150,9 +170,9 @@ bool EqualFold(std::string_view a, std::string_view b) {
 std::string Quote(std::string_view text) {
   std::string out = "\"";
   for (size_t i = 0; i < text.size();) {
-    utf8proc_int32_t c;
+    CodePoint c;
     size_t n = Decode(text.substr(i), c);
-    if (c < 0) {
+    if (c == kInvalid) {
       out += "\\x";
       AppendHex(out, static_cast<unsigned char>(text[i]), 2);
     } else if (c == '"' || c == '\\') {

@@ -1,9 +1,5 @@
 #include "internal/flood_limit/store.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdint>
 
@@ -36,18 +32,6 @@ bool takePrefix(std::string_view& text, std::string_view prefix) {
 }
 
 }  // namespace
-
-std::string StateDir() {
-  const char* runtime = getenv("XDG_RUNTIME_DIR");
-  if (runtime == nullptr || runtime[0] != '/') return "";
-  // Another user who may write the folder could hold every link back by
-  // writing a state of their own.
-  struct stat st;
-  if (stat(runtime, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 022) != 0) {
-    return "";
-  }
-  return base::JoinPath({runtime, "folderbeacon"});
-}
 
 Nanos Now() { return std::chrono::duration_cast<Nanos>(std::chrono::steady_clock::now().time_since_epoch()); }
 

@@ -25,6 +25,8 @@ namespace folderbeacon::flood_limit {
 /// no limit, when XDG_RUNTIME_DIR is unset or not absolute, or names what is
 /// not a folder of this user's own that only they may write: then there is
 /// no place that all of the user's runs share and no one else can change.
+/// On Windows: "%LOCALAPPDATA%\FolderBeacon" (the user's own by its access
+/// rights), empty when LOCALAPPDATA is unset or no absolute folder.
 std::string StateDir();
 
 /// The present moment on the shared clock of rule.h.

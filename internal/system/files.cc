@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "internal/base/sys_error.h"
+#include "internal/system/temporary_name.h"
 
 namespace folderbeacon::system {
 
@@ -125,14 +126,6 @@ PathParts splitPath(const std::string& path) {
   return {slash == 0 ? "/" : path.substr(0, slash), path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
-// Temporary files of replaceFile for ".../NAME" are ".../.NAME.XXXXXX", six
-// letters or digits drawn at random: hidden, and never ending in a suffix
-// such as ".desktop" that would make readers of the folder take them up.
-constexpr std::string_view kTemporaryLetters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr size_t kTemporaryRandom = 6;
-constexpr int kTemporaryAttempts = 100;
-
 std::string temporaryName(const std::string& path) {
   unsigned char bytes[kTemporaryRandom];
   if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != ssize_t(sizeof bytes)) {
@@ -141,27 +134,13 @@ std::string temporaryName(const std::string& path) {
     static unsigned counter = 0;
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    unsigned long long mix =
-        (unsigned long long)now.tv_nsec ^ ((unsigned long long)getpid() << 32) ^ ++counter;
-    for (unsigned char& b : bytes) {
-      mix = mix * 6364136223846793005ULL + 1442695040888963407ULL;
-      b = (unsigned char)(mix >> 56);
-    }
+    mixSeed((unsigned long long)now.tv_nsec ^ ((unsigned long long)getpid() << 32) ^ ++counter, bytes);
   }
   const PathParts parts = splitPath(path);
-  std::string name = parts.prefix + "." + parts.name + ".";
-  for (unsigned char b : bytes) name += kTemporaryLetters[b % kTemporaryLetters.size()];
-  return name;
+  return temporaryNameFrom(parts.prefix, parts.name, bytes);
 }
 
-bool isTemporaryNameOf(std::string_view candidate, std::string_view name) {
-  if (candidate.size() != name.size() + 2 + kTemporaryRandom) return false;
-  if (candidate[0] != '.' || candidate.substr(1, name.size()) != name || candidate[name.size() + 1] != '.') {
-    return false;
-  }
-  std::string_view random = candidate.substr(name.size() + 2);
-  return random.find_first_not_of(kTemporaryLetters) == std::string_view::npos;
-}
+constexpr int kTemporaryAttempts = 100;
 
 // Our own files are a few kilobytes at most; anything larger is not ours.
 constexpr size_t kOwnedFileLimit = size_t(1) << 20;
@@ -325,11 +304,11 @@ Error removeIfOurs(const std::string& path, const std::function<bool(std::string
 
 DirectoryLock::~DirectoryLock() {
   // Closing the last descriptor of the open directory releases the lock.
-  if (fd_ >= 0) close(fd_);
+  if (held()) close(int(handle_));
 }
 
 base::Error DirectoryLock::lock(const std::string& dir) {
-  if (fd_ >= 0) return {};
+  if (held()) return {};
   int fd = -1;
   if (int err = openPath(dir, O_RDONLY | O_DIRECTORY, 0, &fd); err != 0)
     return base::PathError("open", dir, err);
@@ -339,7 +318,7 @@ base::Error DirectoryLock::lock(const std::string& dir) {
     close(fd);
     return base::PathError("flock", dir, err);
   }
-  fd_ = fd;
+  handle_ = fd;
   return {};
 }
 

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -52,7 +53,9 @@ bool fileExists(const std::string& path);
 
 /// An exclusive advisory lock (flock) on a directory, so that runs which take
 /// it one after another never overlap. Held until destroyed, or until the
-/// process ends however it ends; it leaves nothing on disk.
+/// process ends however it ends; it leaves nothing on disk. Windows locks no
+/// directory: there it is a LockFileEx lock on the empty file ".lock" in it,
+/// which stays.
 class DirectoryLock {
  public:
   DirectoryLock() = default;
@@ -63,11 +66,13 @@ class DirectoryLock {
   /// Waits until no other holder has the lock on directory `dir`, then takes
   /// it. Errors, with nothing held: "open|flock DIR: reason"; a file system
   /// without locks (NFS takes none on a directory) gives the flock error.
+  /// On Windows: "open|lock DIR\.lock: reason".
   base::Error lock(const std::string& dir);
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return handle_ != -1; }
 
  private:
-  int fd_ = -1;
+  // The open descriptor (on Windows the HANDLE) that holds the lock, or -1.
+  std::intptr_t handle_ = -1;
 };
 
 }  // namespace folderbeacon::system

@@ -1,12 +1,11 @@
 #include "internal/url_parser/url_parser.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <optional>
 
 #include "internal/base/path.h"
 #include "internal/base/text.h"
+#include "internal/url_parser/ipv6.h"
 
 namespace folderbeacon::url_parser {
 
@@ -148,8 +147,7 @@ bool isIPv6Address(std::string_view text) {
   if (zone != std::string_view::npos && zone + 1 == text.size()) return false;
   const std::string address(text.substr(0, zone));
   if (address.find('\0') != std::string::npos) return false;
-  in6_addr parsed;
-  return inet_pton(AF_INET6, address.c_str(), &parsed) == 1;
+  return IsIPv6Text(address);
 }
 
 // The host value of `host` (escapes decoded), or nothing when the host is

@@ -1,0 +1,56 @@
+#include "internal/base/win32.h"
+
+#include <windows.h>
+
+#include "internal/base/sys_error.h"
+
+namespace folderbeacon::base {
+
+std::optional<std::wstring> Widen(std::string_view text) {
+  if (text.empty()) return std::wstring();
+  const int size = int(text.size());
+  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+  if (n <= 0) return std::nullopt;
+  std::wstring wide(size_t(n), L'\0');
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), n) != n) {
+    return std::nullopt;
+  }
+  return wide;
+}
+
+std::string Narrow(std::wstring_view text) {
+  if (text.empty()) return "";
+  const int size = int(text.size());
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return "";
+  std::string out(size_t(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::string Win32ErrorText(unsigned long code) {
+  wchar_t* buffer = nullptr;
+  const DWORD flags =
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  // English, as the texts of the other platform are; any language when the
+  // system has no English text for it.
+  DWORD n = FormatMessageW(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+                           reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  if (n == 0) n = FormatMessageW(flags, nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  if (n == 0) return "error " + std::to_string(code);
+  std::string text = Narrow(std::wstring_view(buffer, n));
+  LocalFree(buffer);
+  while (!text.empty() &&
+         (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
+    text.pop_back();
+  }
+  if (text.empty()) return "error " + std::to_string(code);
+  if (text[0] >= 'A' && text[0] <= 'Z') text[0] = char(text[0] - 'A' + 'a');
+  return text;
+}
+
+Error Win32PathError(std::string_view op, std::string_view path, unsigned long code) {
+  return PathError(op, path, Win32ErrorText(code));
+}
+
+}  // namespace folderbeacon::base

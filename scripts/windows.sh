@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The Windows build, cross-compiled with mingw-w64, and its unit tests under
+# wine, headless:
+#   scripts/windows.sh build   configures and builds build-windows/
+#   scripts/windows.sh test    builds, then runs the unit tests under wine
+# Both install the packages first (./scripts/install-deps.sh windows, through
+# sudo unless root). CMAKE_BUILD_PARALLEL_LEVEL limits the build jobs.
+#
+# The tests run in a throwaway WINEPREFIX and HOME, which wine's own server
+# for that prefix alone is ended with; nothing is written to the real
+# desktop's menus and no Mono or Gecko installer is offered.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/stage.sh
+mode=${1:-}
+case $mode in
+  build | test) ;;
+  *) echo "usage: $0 build|test" >&2; exit 2 ;;
+esac
+
+# wine64 and wineserver are not on PATH in Debian's packages.
+wine_dir=/usr/lib/wine
+export PATH=$wine_dir:$PATH
+
+scratch=""
+finish() {
+  local status=$?
+  stage_end
+  if [ -n "$scratch" ]; then
+    # Only the server of this prefix: other runs of wine on this machine
+    # keep theirs.
+    WINEPREFIX=$scratch/prefix wineserver -k 2> /dev/null || true
+    rm -rf "$scratch"
+  fi
+  exit "$status"
+}
+trap finish EXIT
+
+stage "packages: ./scripts/install-deps.sh windows"
+./scripts/install-deps.sh windows
+stage "configure build-windows/"
+cmake -S . -B build-windows -G Ninja -DFOLDERBEACON_WERROR=ON -DFOLDERBEACON_TESTS=ON \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+stage "build for Windows"
+cmake --build build-windows
+[ "$mode" = test ] || exit 0
+
+stage "wine: a new prefix"
+scratch=$(mktemp -d)
+mkdir "$scratch/home"
+export WINEPREFIX=$scratch/prefix WINEARCH=win64 HOME=$scratch/home
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEDEBUG=-all
+# Arguments and output beyond ASCII pass whole only in a UTF-8 locale.
+export LC_ALL=C.UTF-8
+unset DISPLAY WAYLAND_DISPLAY
+# Every step is bounded: a wine that hangs fails the run, and the exit trap
+# ends this prefix's server.
+timeout 300 wine64 wineboot --init < /dev/null > /dev/null 2>&1
+# Let the first session end: its services keep the standard output of the
+# program that started it, so a ctest reading that pipe would never end.
+timeout 120 wineserver -w
+# A new session, kept up by a persistent server, started with nothing to
+# inherit.
+wineserver -p
+timeout 120 wine64 wineboot < /dev/null > /dev/null 2>&1
+
+stage "unit tests under wine: ctest"
+ctest --test-dir build-windows --output-on-failure -j4 --timeout 120
