@@ -32,6 +32,24 @@ bool IsGraphic(char32_t c) {
   }
 }
 
+size_t Decode(std::string_view text, int32_t& c) {
+  utf8proc_int32_t decoded;
+  auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                            utf8proc_ssize_t(text.size() < 4 ? text.size() : 4), &decoded);
+  if (n <= 0) {
+    c = kInvalid;
+    return 1;
+  }
+  c = decoded;
+  return size_t(n);
+}
+
+void Encode(int32_t c, std::string& out) {
+  utf8proc_uint8_t buf[4];
+  auto n = utf8proc_encode_char(c, buf);
+  out.append(reinterpret_cast<const char*>(buf), size_t(n));
+}
+
 char32_t SimpleLower(char32_t c) { return char32_t(utf8proc_tolower(utf8proc_int32_t(c))); }
 
 char32_t SimpleUpper(char32_t c) { return char32_t(utf8proc_toupper(utf8proc_int32_t(c))); }

@@ -1,9 +1,27 @@
 // The few character properties of the Unicode data that the text helpers
-// need, for one code point at a time. The same answers on every platform:
-// utf8proc's tables (on Windows, compiled from them when building).
+// need, for one code point at a time, and UTF-8 one character at a time. The
+// same answers on every platform: utf8proc's (on Windows, which has no build
+// of it, its tables compiled in when building and a decoder of the same
+// strict rules).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 namespace folderbeacon::base::unicode {
+
+/// What Decode gives for a byte that starts no valid UTF-8 sequence.
+constexpr int32_t kInvalid = -1;
+
+/// Decodes one character at the start of `text` by the strict rules of UTF-8
+/// (no overlong forms, no surrogates, nothing above U+10FFFF). Returns its
+/// length in bytes (at least 1), with `c` set to kInvalid for an invalid byte.
+size_t Decode(std::string_view text, int32_t& c);
+
+/// Appends the UTF-8 form of the code point `c` to `out`.
+void Encode(int32_t c, std::string& out);
 
 /// True for letters, marks, numbers, punctuation and symbols (the general
 /// categories L, M, N, P and S).
