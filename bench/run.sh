@@ -11,11 +11,13 @@
 #      a bare exec of /bin/true and sh -c true. PATH holds only a gdbus that
 #      exits at once (a link to /bin/true), so the run is: start, parse the
 #      link, take a link from the limit, look up gdbus, start it, wait for it.
-#      With --compare, another executable (an older build, say) as well. With
-#      --rounds N, all of it N times over, and each figure the median of the
-#      rounds' medians, so that a machine shared with other work is
-#      measured evenly.
+#      With --compare (any number of times), other executables (older
+#      builds, say) as well.
 #   1b. The same link without a runtime folder, so without the limit.
+#   With --rounds N, 1 and 1b are measured N times over, one after the other,
+#   and each figure is the median of the rounds' medians, each ratio the
+#   median of the rounds' ratios: on a machine shared with other work, a busy
+#   moment then spoils one round, not one command.
 #   2. --check with all five desktop tools present as instant fakes, in a
 #      scratch HOME where the handler is installed, against a shell script
 #      that does the same look-ups, file tests and xdg-mime query.
@@ -23,7 +25,7 @@
 #   4. Peak resident memory (/usr/bin/time) and the stripped executable's size.
 #
 # Usage: bench/run.sh [--exe FOLDERBEACON] [--parser-bench BENCH_URL_PARSER]
-#                     [--compare FOLDERBEACON] [--runs N] [--warmup N] [--rounds N]
+#                     [--compare FOLDERBEACON]... [--runs N] [--warmup N] [--rounds N]
 # Without --exe it builds Release trees of its own (build-bench-dynamic with
 # the parser benchmark, build-bench-static) under the source tree. With --exe
 # it measures that executable and builds only the other runtime variant.
@@ -33,7 +35,7 @@ set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 exe=""
 parser_bench=""
-compare=""
+compare=()
 runs=500
 warmup=50
 rounds=1
@@ -42,7 +44,7 @@ while [ $# -gt 0 ]; do
   case $1 in
     --exe) exe=$2; shift 2 ;;
     --parser-bench) parser_bench=$2; shift 2 ;;
-    --compare) compare=$(readlink -f "$2"); shift 2 ;;
+    --compare) compare+=("$(readlink -f "$2")"); shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --warmup) warmup=$2; shift 2 ;;
@@ -183,7 +185,8 @@ hf() { # CSV_OUT HOME PATH -- hyperfine arguments...
 link=folderbeacon:///tmp/x
 main_name="folderbeacon $link ($(label "$main_variant"))"
 other_name="folderbeacon $link ($(label "$other_variant"))"
-compare_name="folderbeacon $link (--compare ${compare:-})"
+compare_name() { echo "folderbeacon $link (--compare $1)"; }
+nolimit_name="folderbeacon $link ($(label "$main_variant")) without a runtime folder"
 
 # The limit is on where section 1 runs: from a full bucket, the sixth of
 # seven links at once is held back.
@@ -205,17 +208,19 @@ link_commands=(
   -n "folderbeacon --help ($(label "$main_variant"))" "$main_exe --help"
   -n "folderbeacon --help ($(label "$other_variant"))" "${exe_of[$other_variant]} --help"
 )
-[ -n "$compare" ] && link_commands+=(-n "$compare_name" "$compare $link")
+for other in "${compare[@]}"; do link_commands+=(-n "$(compare_name "$other")" "$other $link"); done
 hf_env=("XDG_RUNTIME_DIR=$runtime")
 for ((round = 1; round <= rounds; round++)); do
   [ "$rounds" = 1 ] || echo "-- round $round of $rounds" >&2
   hf "$work/link-$round.csv" "$work/link-home" "$work/link-bin" -- --prepare "$work/refill" "${link_commands[@]}"
+  echo "== 1b. link mode without the limit ($runs runs)" >&2
+  hf_env=()
+  # The same preparation as in section 1, so that only the limit differs.
+  hf "$work/link-$round-nolimit.csv" "$work/link-home" "$work/link-bin" -- --prepare "$work/refill" \
+    -n "$nolimit_name" "$main_exe $link"
+  hf_env=("XDG_RUNTIME_DIR=$runtime")
 done
 hf_env=()
-
-echo "== 1b. link mode without the limit ($runs runs)" >&2
-nolimit_name="folderbeacon $link ($(label "$main_variant")) without a runtime folder"
-hf "$work/nolimit.csv" "$work/link-home" "$work/link-bin" -- -n "$nolimit_name" "$main_exe $link"
 
 echo "== 2. --check start-up ($runs runs each)" >&2
 hf "$work/check.csv" "$work/check-home" "$work/check-bin" -- \
@@ -263,7 +268,7 @@ column_of() { # NAME COLUMN: that column of the command's rows, one a round
   awk -F, -v name="$1" -v col="$2" '$1 == name { print $col }' "$work/link-rounds.csv"
 }
 round_median() { column_of "$1" 4 | median_of; }
-print_rounds() {
+print_rounds() { # the commands named on standard input, one a line
   local name
   while IFS= read -r name; do
     printf '| %s | %.0f | %.0f–%.0f | %.0f | %.0f | %.0f |\n' "$name" \
@@ -273,7 +278,7 @@ print_rounds() {
       "$(column_of "$name" 7 | sort -g | head -n 1 | awk '{ print $1 * 1e6 }')" \
       "$(column_of "$name" 5 | median_of | awk '{ print $1 * 1e6 }')" \
       "$(column_of "$name" 6 | median_of | awk '{ print $1 * 1e6 }')"
-  done < <(awk -F, '!seen[$1]++ { print $1 }' "$work/link-rounds.csv")
+  done
 }
 ratio_range() { # A B: the median and range over the rounds of A's median over B's
   paste -d, <(column_of "$1" 4) <(column_of "$2" 4) | awk -F, '{ print $1 / $2 }' | sort -g |
@@ -292,7 +297,7 @@ other_help=$(round_median "folderbeacon --help ($(label "$other_variant"))")
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 command_line="bench/run.sh --runs $runs --warmup $warmup"
 [ "$rounds" = 1 ] || command_line+=" --rounds $rounds"
-[ -n "$compare" ] && command_line+=" --compare $compare"
+for other in "${compare[@]}"; do command_line+=" --compare $other"; done
 cat << EOF
 
 ## Machine
@@ -311,14 +316,15 @@ medians; User and System: medians of the rounds' means, the child gdbus included
 
 | Command | Median | Range | Min | User | System |
 |---|---|---|---|---|---|
-$(print_rounds)
+$(awk -F, -v skip="$nolimit_name" '$1 != skip && !seen[$1]++ { print $1 }' "$work/link-rounds.csv" | print_rounds)
 
 Link mode against a bare exec of /bin/true (median over median): $(ratio_range "$main_name" /bin/true)
 with the $main_variant runtime, $(ratio_range "$other_name" /bin/true) with the $other_variant runtime.
 EOF
-if [ -n "$compare" ]; then
-  echo "Against the --compare executable: $(ratio_range "$main_name" "$compare_name"); it takes $(ratio_range "$compare_name" /bin/true) of /bin/true."
-fi
+for other in "${compare[@]}"; do
+  echo "Against --compare $other: $(ratio_range "$main_name" "$(compare_name "$other")"); that one takes"
+  echo "$(ratio_range "$(compare_name "$other")" /bin/true) of /bin/true."
+done
 echo
 awk -v m="$main_link" -v o="$other_link" -v t="$true_time" -v mh="$main_help" -v oh="$other_help" \
   -v mv="$main_variant" -v ov="$other_variant" 'BEGIN {
@@ -329,21 +335,19 @@ awk -v m="$main_link" -v o="$other_link" -v t="$true_time" -v mh="$main_help" -v
   printf "(--help) by %+.0f µs (%+.0f%%).\n\n", (oh - mh) * 1e6, (oh - mh) / mh * 100
 }'
 
-nolimit_link=$(median "$(row "$work/nolimit.csv" "$nolimit_name")")
 cat << EOF
-## 1b. Link mode without the limit (µs, hyperfine -N, $runs runs)
+## 1b. Link mode without the limit (µs, hyperfine -N, $rounds x $runs runs)
 
-No XDG_RUNTIME_DIR, so no limit on links.
+No XDG_RUNTIME_DIR, so no limit on links; each round right after that of section 1, with the
+same preparation before every run.
 
-| Command | Mean ± σ | Median | Min | User | System |
+| Command | Median | Range | Min | User | System |
 |---|---|---|---|---|---|
-$(print_times "$work/nolimit.csv")
+$(echo "$nolimit_name" | print_rounds)
+
+The limit changes a link by $(ratio_range "$main_name" "$nolimit_name"): section 1 against this.
 
 EOF
-awk -v n="$nolimit_link" -v m="$main_link" 'BEGIN {
-  printf "The limit changes a link by %+.0f µs (%+.1f%%): section 1 against this run.\n\n", (m - n) * 1e6, (m - n) / n * 100
-}'
-
 cat << EOF
 ## 2. --check start-up (µs, hyperfine -N, $runs runs)
 
