@@ -81,10 +81,7 @@ TEST(SupportStatusTest, ProbesEveryToolInOrderAndDecidesTheLevel) {
 }
 
 TEST(SupportStatusTest, NotesEachStartupLibraryThatCannotBeLoadedWithoutChangingTheLevel) {
-  const std::string missing =
-      "cannot load libxcb.so.1 (package libxcb1): libxcb.so.1: cannot open shared object file: No such file "
-      "or "
-      "directory";
+  const std::string missing = "cannot load libxcb.so.1 (package libxcb1): /lib/libxcb.so.1: file too short";
   struct Case {
     std::vector<std::string> problems;
     std::vector<std::string> wantNotes;
