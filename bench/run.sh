@@ -2,14 +2,22 @@
 # FolderBeacon's benchmarks, side by side in one run. They measure, they never
 # judge: nothing here fails because something is slow.
 #
-#   1. Start-up in link mode (what the desktop runs for every followed link),
-#      with the runtime linked dynamically and statically, against /bin/true
-#      and sh -c true. PATH holds only a gdbus that exits at once (a link to
-#      /bin/true), so the run is: start, parse the link, look up gdbus, start
-#      it, wait for it.
-#   1b. The same link with the limit on links shown in a short time: its
-#      state in a runtime folder in memory (/dev/shm, as /run/user/UID is),
-#      a full bucket again before every run, so that every run is shown.
+#   1. Start-up in link mode (what the desktop runs for every followed link)
+#      as a desktop user runs it, with the limit on links shown in a short
+#      time: its state in a runtime folder in memory (/dev/shm, as
+#      /run/user/UID is), a full bucket again before every run, so that every
+#      run is a link that is shown (a run that was held back stops the
+#      bench). With the runtime linked dynamically and statically, against
+#      a bare exec of /bin/true and sh -c true. PATH holds only a gdbus that
+#      exits at once (a link to /bin/true), so the run is: start, parse the
+#      link, take a link from the limit, look up gdbus, start it, wait for it.
+#      With --compare (any number of times), other executables (older
+#      builds, say) as well.
+#   1b. The same link without a runtime folder, so without the limit.
+#   With --rounds N, 1 and 1b are measured N times over, one after the other,
+#   and each figure is the median of the rounds' medians, each ratio the
+#   median of the rounds' ratios: on a machine shared with other work, a busy
+#   moment then spoils one round, not one command.
 #   2. --check with all five desktop tools present as instant fakes, in a
 #      scratch HOME where the handler is installed, against a shell script
 #      that does the same look-ups, file tests and xdg-mime query.
@@ -17,7 +25,7 @@
 #   4. Peak resident memory (/usr/bin/time) and the stripped executable's size.
 #
 # Usage: bench/run.sh [--exe FOLDERBEACON] [--parser-bench BENCH_URL_PARSER]
-#                     [--runs N] [--warmup N]
+#                     [--compare FOLDERBEACON]... [--runs N] [--warmup N] [--rounds N]
 # Without --exe it builds Release trees of its own (build-bench-dynamic with
 # the parser benchmark, build-bench-static) under the source tree. With --exe
 # it measures that executable and builds only the other runtime variant.
@@ -27,13 +35,17 @@ set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 exe=""
 parser_bench=""
+compare=()
 runs=500
 warmup=50
+rounds=1
 
 while [ $# -gt 0 ]; do
   case $1 in
     --exe) exe=$2; shift 2 ;;
     --parser-bench) parser_bench=$2; shift 2 ;;
+    --compare) compare+=("$(readlink -f "$2")"); shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --warmup) warmup=$2; shift 2 ;;
     -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
@@ -101,11 +113,31 @@ label() { # VARIANT: how the tables name it
 # Link mode: only gdbus, and it exits 0 at once.
 mkdir -p "$work/link-bin" "$work/link-home"
 ln -s /bin/true "$work/link-bin/gdbus"
-# The runtime folder of 1b, mode 0700 as mktemp makes it.
+# The runtime folder of 1, mode 0700 as mktemp makes it, and the limit's
+# folder in it, as the first link of a session leaves it.
 runtime=$(mktemp -d /dev/shm/folderbeacon-bench.XXXXXX 2>/dev/null || mktemp -d)
 trap 'rm -rf "$work" "$runtime"' EXIT
 mkdir -m 700 "$runtime/folderbeacon"
+state=$runtime/folderbeacon/links
 printf 'v1 0 -\n' >"$work/full-bucket"
+# Before every run (hyperfine's --prepare): the run before was not held back
+# (its state names no held-back link), then a full bucket again, the state
+# of a user whose last link is five seconds or more ago. The bucket holds
+# five links and gets one back a second, so without it all but a handful of
+# the runs would be held back: shorter runs that start no gdbus.
+# It runs with the bench's PATH, which holds only gdbus.
+cat >"$work/refill" <<EOF
+#!/bin/sh
+if [ -e '$state' ]; then
+  read -r last < '$state'
+  case \$last in
+    *' -') ;;
+    *) echo "run.sh: a link was held back (state: \$last)" >&2; exit 1 ;;
+  esac
+fi
+exec /bin/cp '$work/full-bucket' '$state'
+EOF
+chmod +x "$work/refill"
 
 # Check mode: all five tools. xdg-mime answers "query default" like a desktop
 # where the handler is registered; the others are never run by --check.
@@ -153,22 +185,41 @@ hf() { # CSV_OUT HOME PATH -- hyperfine arguments...
 link=folderbeacon:///tmp/x
 main_name="folderbeacon $link ($(label "$main_variant"))"
 other_name="folderbeacon $link ($(label "$other_variant"))"
-echo "== 1. link mode start-up ($runs runs each)" >&2
+compare_name() { echo "folderbeacon $link (--compare $1)"; }
+nolimit_name="folderbeacon $link ($(label "$main_variant")) without a runtime folder"
+
+# The limit is on where section 1 runs: from a full bucket, the sixth of
+# seven links at once is held back.
+cp "$work/full-bucket" "$state"
+for _ in 1 2 3 4 5 6 7; do
+  env -i HOME="$work/link-home" PATH="$work/link-bin" XDG_RUNTIME_DIR="$runtime" "$main_exe" "$link" 2>&1 || true
+done > "$work/limit-check.out"
+grep -q '^link held back' "$work/limit-check.out" || { echo "run.sh: the limit on links is not on for the bench" >&2; exit 1; }
+rm -f "$state"
+
+echo "== 1. link mode start-up, the limit on ($rounds x $runs runs each)" >&2
 # The --help runs start the executable and print, without starting a child:
 # they show what the runtime variant alone costs at start-up.
-hf "$work/link.csv" "$work/link-home" "$work/link-bin" -- \
-  -n "$main_name" "$main_exe $link" \
-  -n "/bin/true" "/bin/true" \
-  -n "sh -c true" "/bin/sh -c true" \
-  -n "$other_name" "${exe_of[$other_variant]} $link" \
-  -n "folderbeacon --help ($(label "$main_variant"))" "$main_exe --help" \
+link_commands=(
+  -n "$main_name" "$main_exe $link"
+  -n "/bin/true" "/bin/true"
+  -n "sh -c true" "/bin/sh -c true"
+  -n "$other_name" "${exe_of[$other_variant]} $link"
+  -n "folderbeacon --help ($(label "$main_variant"))" "$main_exe --help"
   -n "folderbeacon --help ($(label "$other_variant"))" "${exe_of[$other_variant]} --help"
-
-echo "== 1b. link mode with the limit ($runs runs)" >&2
-limit_name="folderbeacon $link ($(label "$main_variant")) with the limit's state in XDG_RUNTIME_DIR"
+)
+for other in "${compare[@]}"; do link_commands+=(-n "$(compare_name "$other")" "$other $link"); done
 hf_env=("XDG_RUNTIME_DIR=$runtime")
-hf "$work/limit.csv" "$work/link-home" "$work/link-bin" -- \
-  --prepare "/bin/cp $work/full-bucket $runtime/folderbeacon/links" -n "$limit_name" "$main_exe $link"
+for ((round = 1; round <= rounds; round++)); do
+  [ "$rounds" = 1 ] || echo "-- round $round of $rounds" >&2
+  hf "$work/link-$round.csv" "$work/link-home" "$work/link-bin" -- --prepare "$work/refill" "${link_commands[@]}"
+  echo "== 1b. link mode without the limit ($runs runs)" >&2
+  hf_env=()
+  # The same preparation as in section 1, so that only the limit differs.
+  hf "$work/link-$round-nolimit.csv" "$work/link-home" "$work/link-bin" -- --prepare "$work/refill" \
+    -n "$nolimit_name" "$main_exe $link"
+  hf_env=("XDG_RUNTIME_DIR=$runtime")
+done
 hf_env=()
 
 echo "== 2. --check start-up ($runs runs each)" >&2
@@ -207,13 +258,46 @@ print_times() { # CSV: one table line per command (mean, stddev, median, min, us
   awk -F, 'NR > 1 { printf "| %s | %.0f ± %.0f | %.0f | %.0f | %.0f | %.0f |\n", $1, $2*1e6, $3*1e6, $4*1e6, $7*1e6, $5*1e6, $6*1e6 }' "$1"
 }
 
-main_link=$(median "$(row "$work/link.csv" "$main_name")")
-other_link=$(median "$(row "$work/link.csv" "$other_name")")
-true_time=$(median "$(row "$work/link.csv" /bin/true)")
-main_help=$(median "$(row "$work/link.csv" "folderbeacon --help ($(label "$main_variant"))")")
-other_help=$(median "$(row "$work/link.csv" "folderbeacon --help ($(label "$other_variant"))")")
+# Section 1 over its rounds: per command the median of the rounds' medians
+# and their range, the smallest minimum, and the median user and system time.
+cat "$work"/link-[0-9]*.csv | awk -F, '$1 != "command"' > "$work/link-rounds.csv"
+median_of() { # the median of the numbers on standard input, one a line
+  sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+column_of() { # NAME COLUMN: that column of the command's rows, one a round
+  awk -F, -v name="$1" -v col="$2" '$1 == name { print $col }' "$work/link-rounds.csv"
+}
+round_median() { column_of "$1" 4 | median_of; }
+print_rounds() { # the commands named on standard input, one a line
+  local name
+  while IFS= read -r name; do
+    printf '| %s | %.0f | %.0f–%.0f | %.0f | %.0f | %.0f |\n' "$name" \
+      "$(round_median "$name" | awk '{ print $1 * 1e6 }')" \
+      "$(column_of "$name" 4 | sort -g | head -n 1 | awk '{ print $1 * 1e6 }')" \
+      "$(column_of "$name" 4 | sort -g | tail -n 1 | awk '{ print $1 * 1e6 }')" \
+      "$(column_of "$name" 7 | sort -g | head -n 1 | awk '{ print $1 * 1e6 }')" \
+      "$(column_of "$name" 5 | median_of | awk '{ print $1 * 1e6 }')" \
+      "$(column_of "$name" 6 | median_of | awk '{ print $1 * 1e6 }')"
+  done
+}
+ratio_range() { # A B: the median and range over the rounds of A's median over B's
+  paste -d, <(column_of "$1" 4) <(column_of "$2" 4) | awk -F, '{ print $1 / $2 }' | sort -g |
+    awk '{ v[NR] = $1 } END {
+      m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+      if (NR == 1) printf "%.2fx", m; else printf "%.2fx (%.2f–%.2f over %d rounds)", m, v[1], v[NR], NR
+    }'
+}
+
+main_link=$(round_median "$main_name")
+other_link=$(round_median "$other_name")
+true_time=$(round_median /bin/true)
+main_help=$(round_median "folderbeacon --help ($(label "$main_variant"))")
+other_help=$(round_median "folderbeacon --help ($(label "$other_variant"))")
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+command_line="bench/run.sh --runs $runs --warmup $warmup"
+[ "$rounds" = 1 ] || command_line+=" --rounds $rounds"
+for other in "${compare[@]}"; do command_line+=" --compare $other"; done
 cat << EOF
 
 ## Machine
@@ -221,17 +305,27 @@ cat << EOF
 - CPU: ${cpu:-unknown}, $(nproc) CPUs (nproc)
 - Kernel: $(uname -sr)
 - Tools: $(hyperfine --version), $("${CXX:-c++}" --version 2> /dev/null | head -n 1)
-- Command: bench/run.sh --runs $runs --warmup $warmup
+- Command: $command_line
 
-## 1. Link mode start-up (µs, hyperfine -N, $runs runs)
+## 1. Link mode start-up, the limit on (µs, hyperfine -N, $rounds x $runs runs)
 
 PATH holds only a gdbus that exits 0 (a link to /bin/true); the link is $link.
+XDG_RUNTIME_DIR is a folder in memory; before every run of every command its state holds a
+full bucket, and no run was held back. Median: of the rounds' medians; Range: of the rounds'
+medians; User and System: medians of the rounds' means, the child gdbus included.
 
-| Command | Mean ± σ | Median | Min | User | System |
+| Command | Median | Range | Min | User | System |
 |---|---|---|---|---|---|
-$(print_times "$work/link.csv")
+$(awk -F, -v skip="$nolimit_name" '$1 != skip && !seen[$1]++ { print $1 }' "$work/link-rounds.csv" | print_rounds)
 
+Link mode against a bare exec of /bin/true (median over median): $(ratio_range "$main_name" /bin/true)
+with the $main_variant runtime, $(ratio_range "$other_name" /bin/true) with the $other_variant runtime.
 EOF
+for other in "${compare[@]}"; do
+  echo "Against --compare $other: $(ratio_range "$main_name" "$(compare_name "$other")"); that one takes"
+  echo "$(ratio_range "$(compare_name "$other")" /bin/true) of /bin/true."
+done
+echo
 awk -v m="$main_link" -v o="$other_link" -v t="$true_time" -v mh="$main_help" -v oh="$other_help" \
   -v mv="$main_variant" -v ov="$other_variant" 'BEGIN {
   printf "Own overhead of link mode, that is its median less the median of /bin/true (which\n"
@@ -241,22 +335,19 @@ awk -v m="$main_link" -v o="$other_link" -v t="$true_time" -v mh="$main_help" -v
   printf "(--help) by %+.0f µs (%+.0f%%).\n\n", (oh - mh) * 1e6, (oh - mh) / mh * 100
 }'
 
-limit_link=$(median "$(row "$work/limit.csv" "$limit_name")")
 cat << EOF
-## 1b. Link mode with the limit on links shown in a short time (µs, hyperfine -N, $runs runs)
+## 1b. Link mode without the limit (µs, hyperfine -N, $rounds x $runs runs)
 
-XDG_RUNTIME_DIR is a folder in memory; before every run its state holds a full bucket.
+No XDG_RUNTIME_DIR, so no limit on links; each round right after that of section 1, with the
+same preparation before every run.
 
-| Command | Mean ± σ | Median | Min | User | System |
+| Command | Median | Range | Min | User | System |
 |---|---|---|---|---|---|
-$(print_times "$work/limit.csv")
+$(echo "$nolimit_name" | print_rounds)
+
+The limit changes a link by $(ratio_range "$main_name" "$nolimit_name"): section 1 against this.
 
 EOF
-awk -v l="$limit_link" -v m="$main_link" 'BEGIN {
-  printf "The limit changes a link by %+.0f µs (%+.1f%%) against the same link without a\n", (l - m) * 1e6, (l - m) / m * 100
-  printf "runtime folder (section 1, where there is no limit).\n\n"
-}'
-
 cat << EOF
 ## 2. --check start-up (µs, hyperfine -N, $runs runs)
 

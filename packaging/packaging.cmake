@@ -187,7 +187,15 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # and says which are missing), so they are recommended, not required; so is
 # desktop-file-utils, whose trigger adds the system-wide handler to the
 # desktop database (see README, "Deploying to many desktops").
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, libglib2.0-bin, dbus-bin, desktop-file-utils")
+# The Wayland and X11 client libraries are loaded (dlopen) only to end the
+# launcher's startup sequence after a link: without them every link is shown
+# all the same, the busy cursor or pending launch only lasts until the
+# desktop's own timeout, and --check says which is missing. Every graphical
+# desktop has both (GTK 3 needs them), and dpkg-shlibdeps does not see a
+# library that is not linked, so they are written out here, with the version
+# that brought the functions used (wl_proxy_marshal_flags: wayland 1.20).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "xdg-utils, libglib2.0-bin, dbus-bin, desktop-file-utils, libwayland-client0 (>= 1.20.0), libxcb1 (>= 1.12)")
 
 # Depends: only the shared libraries the executable links against, with the
 # versions dpkg-shlibdeps computes from the symbols it uses.
@@ -197,9 +205,9 @@ if(FOLDERBEACON_DPKG_SHLIBDEPS)
 else()
   # Without dpkg-dev: the list it gives on Debian 12, written out.
   if(FOLDERBEACON_STATIC_RUNTIME AND NOT FOLDERBEACON_SANITIZE AND NOT FOLDERBEACON_FUZZ)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.36), libexpat1 (>= 2.0.1), libutf8proc2 (>= 1.3), libwayland-client0 (>= 1.20.0), libxcb1 (>= 1.12)")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.36), libexpat1 (>= 2.0.1), libutf8proc2 (>= 1.3)")
   else()
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libexpat1 (>= 2.0.1), libgcc-s1 (>= 3.0), libstdc++6 (>= 11), libutf8proc2 (>= 1.3), libwayland-client0 (>= 1.20.0), libxcb1 (>= 1.12)")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libexpat1 (>= 2.0.1), libgcc-s1 (>= 3.0), libstdc++6 (>= 11), libutf8proc2 (>= 1.3)")
   endif()
 endif()
 

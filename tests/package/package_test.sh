@@ -103,7 +103,12 @@ for lib in libc6:libc.so.6 libstdc++6:libstdc++.so.6 libgcc-s1:libgcc_s.so.1 lib
   grep -qxF "${lib#*:}" <<< "$needed" || continue
   expect "Depends names ${lib%%:*}" grep -qxF "${lib%%:*}" <<< "$depends"
 done
-for tool in xdg-utils libglib2.0-bin dbus-bin desktop-file-utils; do
+# The client libraries that end a launcher's startup sequence are loaded
+# only then, never linked: a link run loads no Wayland or X11 library.
+for lib in libwayland-client libxcb; do
+  expect "the executable does not link $lib" bash -c '! grep -q "^$1\." <<< "$2"' _ "$lib" "$needed"
+done
+for tool in xdg-utils libglib2.0-bin dbus-bin desktop-file-utils libwayland-client0 libxcb1; do
   expect "Recommends names $tool" grep -qxF "$tool" <<< "$recommends"
   expect "Depends does not name $tool" bash -c '! grep -qxF "$1" <<< "$2"' _ "$tool" "$depends"
 done

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "internal/base/output.h"
 #include "internal/base/path.h"
 #include "internal/platform/linux/manager/startup_id.h"
 #include "internal/platform/linux/manager/tools.h"
@@ -41,10 +42,15 @@ Manager New() {
   m.startupID = launchStartupID(getenv("XDG_ACTIVATION_TOKEN"), getenv("DESKTOP_STARTUP_ID"),
                                 getenv("WAYLAND_DISPLAY"));
   m.endStartup = [](const std::string& id) {
-    // The link has been shown by then: a desktop that cannot be reached only
-    // keeps its sequence until its own timeout, which is no reason to fail.
-    (void)startup_notify::EndSequence(id, getenv("WAYLAND_DISPLAY"), getenv("DISPLAY"), kStartupGrace);
+    // The link has been shown by then: a desktop that cannot be reached, or
+    // a client library that is missing, only leaves the sequence to the
+    // desktop's own timeout, which is no reason to fail the link; the error
+    // output says why all the same.
+    const Error err =
+        startup_notify::EndSequence(id, getenv("WAYLAND_DISPLAY"), getenv("DISPLAY"), kStartupGrace);
+    if (!err.ok()) base::Write(stderr, "startup sequence not ended: " + err.message() + "\n");
   };
+  m.startupLibraryProblems = startup_notify::LibraryProblems;
   m.sharePlaces = SharePlacesFromEnvironment(m.homeDir);
   m.run = system::runCommand;
   m.lookPath = system::findExecutable;
@@ -84,6 +90,13 @@ Support Manager::supportStatus() const {
   if (!canReveal) {
     s.notes.push_back(
         "Precise file reveal is unavailable; FolderBeacon will fall back to opening the containing folder.");
+  }
+  if (startupLibraryProblems) {
+    for (const std::string& problem : startupLibraryProblems()) {
+      s.notes.push_back(
+          "After a link, the desktop's busy cursor or pending launch lasts until its own timeout: " +
+          problem + ". Links are shown all the same.");
+    }
   }
 
   if (!canRegister) {

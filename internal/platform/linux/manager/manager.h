@@ -4,8 +4,9 @@
 // found, keeps the desktop database in step with the desktop entry, and
 // notify-send, when found, shows desktop notifications. Every
 // command runs through the `run` field, every lookup through `lookPath`, and
-// the end of the launcher's startup sequence through `endStartup`, so tests
-// swap all three.
+// the end of the launcher's startup sequence through `endStartup` (the check
+// of its client libraries through `startupLibraryProblems`), so tests swap
+// them all.
 #pragma once
 
 #include <sys/types.h>
@@ -92,6 +93,9 @@ class Manager final : public platform::Manager {
   /// pending launch) once it has been handed on, whether or not the file
   /// manager used it; unset, nothing is ended.
   std::function<void(const std::string& startupID)> endStartup;
+  /// Why endStartup cannot load a desktop client library it may need, one
+  /// message each (see startup_notify.h); unset, there is no such problem.
+  std::function<std::vector<std::string>()> startupLibraryProblems;
   SharePlaces sharePlaces;
   /// How long a reveal through Thunar waits for the user to answer its
   /// mount dialog (see OpenShare).
@@ -138,7 +142,8 @@ class Manager final : public platform::Manager {
   std::string desktopFilePath() const;
   /// HOME/.local/bin/folderbeacon-handler, cleaned.
   std::string launcherPath() const;
-  /// Level, reason and notes from the tools found on PATH; probes afresh.
+  /// Level, reason and notes from the tools found on PATH, and a note for
+  /// each of startupLibraryProblems; probes afresh.
   Support supportStatus() const;
   /// Sets the MIME default with xdg-mime, else gio.
   Error registerDesktopFile() const;

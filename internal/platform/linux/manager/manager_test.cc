@@ -81,6 +81,36 @@ TEST(SupportStatusTest, ProbesEveryToolInOrderAndDecidesTheLevel) {
   }
 }
 
+TEST(SupportStatusTest, NotesEachStartupLibraryThatCannotBeLoadedWithoutChangingTheLevel) {
+  const std::string missing = "cannot load libxcb.so.1 (package libxcb1): /lib/libxcb.so.1: file too short";
+  struct Case {
+    std::vector<std::string> problems;
+    std::vector<std::string> wantNotes;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{missing},
+       {"After a link, the desktop's busy cursor or pending launch lasts until its own timeout: " + missing +
+        ". Links are shown all the same."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.problems));
+    FakeTools tools{{"xdg-mime", "xdg-open", "gdbus"}};
+    Manager m = fakeManager("/home/u", &tools);
+    m.startupLibraryProblems = [&c] { return c.problems; };
+    const Support got = m.supportStatus();
+    EXPECT_EQ(got.level, "supported");
+    EXPECT_EQ(got.notes, c.wantNotes);
+  }
+}
+
+TEST(NewTest, ChecksTheStartupLibrariesOfThisMachine) {
+  // The build needs their development files, which need the libraries.
+  const Manager m = New();
+  ASSERT_TRUE(m.startupLibraryProblems);
+  EXPECT_EQ(m.startupLibraryProblems(), std::vector<std::string>{});
+}
+
 TEST(HasCommandTest, FollowsTheLookupError) {
   Manager m;
   m.lookPath = [](const std::string& name) -> Result<std::string> {

@@ -42,4 +42,11 @@ base::Error EndSequence(std::string_view id, const char* waylandDisplay, const c
   return {};
 }
 
+std::vector<std::string> LibraryProblems() {
+  std::vector<std::string> problems;
+  for (const base::Error& err : {WaylandLibraryError(), X11LibraryError()})
+    if (!err.ok()) problems.push_back(err.message());
+  return problems;
+}
+
 }  // namespace folderbeacon::platform::startup_notify

@@ -25,9 +25,17 @@ std::vector<std::string> ClientMessagePieces(std::string_view message);
 /// session (`waylandDisplay` set and not empty) through the compositor's
 /// gtk_shell1 (GNOME Shell), with no wait where the compositor has none; else,
 /// with `x11Display` set, by the X11 `remove` message to the root window.
-/// Errors: the display cannot be reached. A sequence that already ended, or a
-/// desktop without a way to end one, is not an error.
+/// The session's client library (libwayland-client, libxcb) is loaded only
+/// then, and closed again.
+/// Errors: the library cannot be loaded ("cannot load SONAME (package
+/// PACKAGE): REASON"), the display cannot be reached. A sequence that already
+/// ended, or a desktop without a way to end one, is not an error.
 base::Error EndSequence(std::string_view id, const char* waylandDisplay, const char* x11Display,
                         std::chrono::milliseconds grace);
+
+/// Why EndSequence would fail to load a client library it may need, one
+/// message for each of the two that cannot be loaded now, as its error says
+/// it; none when both load. Loads and closes them.
+std::vector<std::string> LibraryProblems();
 
 }  // namespace folderbeacon::platform::startup_notify
