@@ -334,10 +334,14 @@ fbm_file_manager_running() {
 # with one of WANT (when given) as the only selected item. Leaves the window
 # in FBM_WID and the time from the link to the window in FBM_TOOK. With
 # FBM_ANSWER set, that function runs while the launcher does (to answer a
-# dialog, say); its failure is a failure of the reveal.
+# dialog, say); its failure is a failure of the reveal. Each round has a
+# runtime folder of its own, where the limit on links is on as a desktop
+# user has it, and a round's links come at a person's pace (fb_pace_link),
+# so that the limit holds none back however many a round follows.
 fbm_reveal() {
   local what=$1 link=$2 folder=$3 status title start pid
   shift 3
+  fb_pace_link
   echo "$FBM_CURRENT, $what: $link" >>"$FBM_LOG"
   start=$EPOCHREALTIME
   timeout --kill-after=5 60 "${FBM_USER[@]}" env "FOLDERBEACON_TEST_MARK=$FBM_ROUND" PATH="$FBD_SYSTEM_PATH" \

@@ -121,7 +121,7 @@ fb_log "Firefox shows the page after $((SECONDS - started)) s"
 # and the window events so far in events_before. The links come at a
 # person's pace (fbs_press_return): the limit on links is on, as a desktop
 # user has it.
-firefox_title() { fbk_caption firefox-esr; }
+active_title() { fbk_active_caption; }
 follow() {
   local i=$1 n
   n=$(($(wc -l <"$starts") + 1))
@@ -132,12 +132,12 @@ follow() {
   fi
   printf 'link-%s.html\n' "$i" >"$FB_ROOT/www/next.txt"
   events_before=$(fbk_events)
-  if ! fbs_press_return "$i" "$starts" "$n" firefox_title fbk_keys Return; then
+  if ! fbs_press_return "$i" "$starts" "$n" active_title fbk_keys Return; then
     fb_fail "link $i: $FBS_WHY; active: $(fbk_active)"
     return 1
   fi
   if ! FB_WAIT=30 fbd_wait_for_lines "$starts" "$n"; then
-    fb_fail "link $i: Firefox did not start the handler (its window: \"$(firefox_title)\")"
+    fb_fail "link $i: Firefox did not start the handler (its window: \"$(active_title)\")"
     given=""
     return 1
   fi

@@ -38,12 +38,13 @@
 #                                    served from 127.0.0.1 at FBS_ORIGIN;
 #                                    each page goes to the page DIR/next.txt
 #                                    names. STATE is what a key would meet:
-#                                    "ready" once the page has loaded, its
-#                                    window has the focus and its link the
-#                                    page's, "pressed" once Return reached
-#                                    the link, else "waiting"
-#   fbs_page_ready TITLE I           TITLE (a window's) says page I is
-#                                    ready for Return
+#                                    "ready" once the page has loaded and
+#                                    its link has the page's focus,
+#                                    "pressed" once Return reached the link,
+#                                    else "waiting"
+#   fbs_page_ready TITLE I           TITLE says page I is ready for Return:
+#                                    the title of the window that has the
+#                                    focus, so that it is Firefox's too
 #   fbs_page_pressed TITLE I         TITLE says Return reached link I
 #   fbs_press_return I STARTS N TITLE_FN KEY_CMD...
 #                                    Return on page I's link (KEY_CMD types
@@ -270,9 +271,11 @@ fbs_link_pages() {
   mkdir -p "$www" || fb_die "cannot create $www"
   for i in "${!files[@]}"; do
     # The title tells the test when a key may go: a Return typed before the
-    # page is loaded, or while the window or the link lacks the focus, goes
-    # nowhere. Typed keys can be lost on the way, and "pressed" tells a lost
-    # Return from a slow handler.
+    # page is loaded, or while the link lacks the focus, goes nowhere (the
+    # window's focus is the compositor's to tell: the page learns of it only
+    # once a keyboard exists, and a headless compositor makes one for the
+    # first typed key). Typed keys can be lost on the way, and "pressed"
+    # tells a lost Return from a slow handler.
     cat >"$www/link-$i.html" <<EOF
 <!doctype html><html><head><meta charset="utf-8"><title>loading</title></head>
 <body><a href="$(fb_link_url "${files[i]}")" style="font: 24px sans-serif">${files[i]##*/}</a>
@@ -280,7 +283,7 @@ fbs_link_pages() {
 const link = document.links[0];
 let pressed = false;
 function report() {
-  const ready = document.readyState === "complete" && document.hasFocus() && document.activeElement === link;
+  const ready = document.readyState === "complete" && document.activeElement === link;
   document.title = "FB link $i " + (pressed ? "pressed" : ready ? "ready" : "waiting");
 }
 link.addEventListener("keydown", (e) => { if (e.key === "Enter") { pressed = true; report(); } });
@@ -310,7 +313,8 @@ EOF
 fbs_page_ready() { [[ $1 == "FB link $2 ready"* ]]; }
 fbs_page_pressed() { [[ $1 == "FB link $2 pressed"* ]]; }
 
-# The key goes when the page says it is ready (bounded wait), after
+# The key goes when the focused window's title says the page is ready
+# (bounded wait; TITLE_FN prints that title), after
 # fb_pace_link: several links in a row come at a person's pace, so that the
 # limit on links holds none back. A typed key is lost now and then on the
 # way (a compositor's virtual keyboard that is still being set up, a
@@ -326,6 +330,7 @@ fbs_press_return() {
   _fbs_pressed() { fbs_page_pressed "$("$1")" "$2" || [ "$(wc -l <"$3")" -ge "$4" ]; }
   for try in 1 2; do
     if ! fb_wait_until 30 _fbs_ready "$title_fn" "$page"; then
+      # shellcheck disable=SC2034  # read by the caller
       FBS_WHY="page $page is not ready for Return (its window: \"$("$title_fn")\")"
       return 1
     fi
