@@ -14,10 +14,13 @@
 # keyboard as a user would (a screenshot of the first is kept). Then, as root,
 # the managed policy AutoLaunchProtocolsFromOrigins allows the page's
 # http://127.0.0.1 origin, and the links are clicked again, twice each,
-# without a prompt; these clicks print their timing. The policy files are
-# system files (/etc/chromium/policies/managed/, the Firefox ESR
-# distribution folder): written only as root, never over an existing file,
-# and removed when the browser ends and on any exit (failure, SIGTERM).
+# without a prompt; these clicks print their timing. Every click waits until
+# the page is shown, and the clicks come at a person's pace, since the
+# program's limit on links is on, as a desktop user has it: five at once,
+# then one a second. The policy files are system files
+# (/etc/chromium/policies/managed/, the Firefox ESR distribution folder):
+# written only as root, never over an existing file, and removed when the
+# browser ends and on any exit (failure, SIGTERM).
 #
 #   bash tests/browsers/browsers_test.sh build/folderbeacon
 #

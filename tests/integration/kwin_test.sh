@@ -22,6 +22,12 @@
 # No launch feedback that KWin announces (kwin_client feedback: what the busy
 # cursor and the task bar show) may last more than 5 s.
 #
+# Return goes once Firefox is KWin's active window and its caption, the
+# page's title, says the page has loaded with its link focused; KWin's fake
+# input drops a key now and then, and one the page did not see goes once more
+# (fbs_press_return). The limit on links is on, and the links come at a
+# person's pace.
+#
 #   bash tests/integration/kwin_test.sh build/folderbeacon
 #
 # For measuring: FOLDERBEACON_STARTUP_NOTIFY=0 runs 2. with an entry without

@@ -118,9 +118,13 @@ fb_setup() {
     "$XDG_RUNTIME_DIR" "$TMPDIR" || fb_die "cannot create the throwaway home"
   chmod 700 "$XDG_RUNTIME_DIR"
   # The program's limit on links shown in a short time counts in the folder
-  # XDG_RUNTIME_DIR/folderbeacon. Scripts follow links far faster than a
-  # person, so a file stands in that folder's place: the program then shows
-  # every link, uncounted. Tests of the limit turn it on (fb_link_limit_on).
+  # XDG_RUNTIME_DIR/folderbeacon. Scripts run the program on tables of links
+  # far faster than a person follows them, so a file stands in that folder's
+  # place: the program then shows every link, uncounted. A test that follows
+  # links the way a desktop user does turns the limit on (fb_link_limit_on)
+  # and either follows them at a person's pace (fb_pace_link) or turns it on
+  # afresh before each link, so that each starts from a fresh state; the
+  # tests of the limit turn it on to count.
   : >"$XDG_RUNTIME_DIR/folderbeacon"
   chmod 1777 "$TMPDIR"
   fb_view "$FB_ROOT/view"
