@@ -131,7 +131,7 @@ if fb_wait_until 20 chooser_shown; then
     awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{printf "%dx%d+%d+%d", w, h, x, y}')
   fbb_screenshot "$shots/portal-no-apps.png" "$geometry" || fb_fail "no screenshot of the chooser"
   # Escape once the chooser has the focus; once more if it went unheard.
-  for try in 1 2; do
+  for _ in 1 2; do
     timeout 5 xdotool windowfocus --sync "$wid" key Escape >>"$FB_LOG/portal.log" 2>&1
     fb_wait_until 10 no_chooser_shown && break
   done
