@@ -125,7 +125,7 @@ if fb_wait_until 20 chooser_shown; then
   else
     fb_fail "without the database: a chooser, but the GTK backend is not running"
   fi
-  sleep 0.5  # let the dialog paint
+  sleep 0.5  # for the picture alone (nothing reads it): a moment to paint
   wid=$(fbb_window '^Open With')
   geometry=$(timeout 5 xdotool getwindowgeometry --shell "$wid" |
     awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{printf "%dx%d+%d+%d", w, h, x, y}')
