@@ -313,15 +313,15 @@ EOF
 fbs_page_ready() { [[ $1 == "FB link $2 ready"* ]]; }
 fbs_page_pressed() { [[ $1 == "FB link $2 pressed"* ]]; }
 
-# The key goes when the focused window's title says the page is ready
-# (bounded wait; TITLE_FN prints that title), after
-# fb_pace_link: several links in a row come at a person's pace, so that the
-# limit on links holds none back. A typed key is lost now and then on the
-# way (a compositor's virtual keyboard that is still being set up, a
-# focus change in flight): when within 5 s neither the page saw Return nor
-# the handler started (line N of STARTS), it goes once more. A key the
-# page saw is never typed again, so no link is followed twice. Status 1,
-# the reason in FBS_WHY, when the page never became ready.
+# The key goes once the focused window's title (TITLE_FN prints it) says
+# the page is ready, a bounded wait, and after fb_pace_link: several links in
+# a row come at a person's pace, so that the limit on links holds none back.
+# A typed key is lost now and then on the way (a compositor's virtual
+# keyboard still being set up, a focus change in flight): when within 5 s
+# neither the page saw Return nor the handler started (line N of STARTS),
+# it goes once more. A key the page saw is never typed again, so no link is
+# followed twice. Status 1, the reason in FBS_WHY, when the page never
+# became ready.
 fbs_press_return() {
   local page=$1 starts=$2 n=$3 title_fn=$4 try
   shift 4
