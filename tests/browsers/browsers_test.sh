@@ -111,6 +111,10 @@ a { display: block; height: 28vh; box-sizing: border-box; padding: 8px; border-t
 function report() { document.title = "FB " + location.host + " " + (outerHeight - innerHeight) + " " + innerHeight; }
 addEventListener("load", report);
 addEventListener("resize", report);
+// Chromium may give a window's outer height before its inner one is final
+// (the difference comes out negative) and send no resize after: the title
+// is written again every quarter of a second, and so comes right.
+setInterval(report, 250);
 </script></head>
 <body><div id="top">Q3 report, Zürich.txt</div>
 EOF
@@ -366,10 +370,10 @@ test_browser() {
       timeout 10 xdotool key ctrl+l >>"$FB_LOG/xdotool.log" 2>&1
       timeout 10 xdotool type --delay 20 "$policy_origin/links.html" >>"$FB_LOG/xdotool.log" 2>&1
       timeout 10 xdotool key Return >>"$FB_LOG/xdotool.log" 2>&1
-      fb_wait_until 15 page_ready "127.0.0.1:$port" && break
+      fb_wait_until 15 fbb_window "^FB 127\.0\.0\.1:$port " >/dev/null && break
       [ "$try" = 2 ] || fb_log "$browser: the page from $policy_origin did not load; the address once more"
     done
-    if ! page_ready "127.0.0.1:$port"; then
+    if ! fb_wait_until 30 page_ready "127.0.0.1:$port"; then
       fb_fail "$browser: the page from $policy_origin did not load"
     else
       click "$((X + 600))" "$(point 0.08)"
