@@ -14,10 +14,13 @@
 # keyboard as a user would (a screenshot of the first is kept). Then, as root,
 # the managed policy AutoLaunchProtocolsFromOrigins allows the page's
 # http://127.0.0.1 origin, and the links are clicked again, twice each,
-# without a prompt; these clicks print their timing. The policy files are
-# system files (/etc/chromium/policies/managed/, the Firefox ESR
-# distribution folder): written only as root, never over an existing file,
-# and removed when the browser ends and on any exit (failure, SIGTERM).
+# without a prompt; these clicks print their timing. Every click waits until
+# the page is shown, and the clicks come at a person's pace, since the
+# program's limit on links is on, as a desktop user has it: five at once,
+# then one a second. The policy files are system files
+# (/etc/chromium/policies/managed/, the Firefox ESR distribution folder):
+# written only as root, never over an existing file, and removed when the
+# browser ends and on any exit (failure, SIGTERM).
 #
 #   bash tests/browsers/browsers_test.sh build/folderbeacon
 #
@@ -108,6 +111,10 @@ a { display: block; height: 28vh; box-sizing: border-box; padding: 8px; border-t
 function report() { document.title = "FB " + location.host + " " + (outerHeight - innerHeight) + " " + innerHeight; }
 addEventListener("load", report);
 addEventListener("resize", report);
+// Chromium may give a window's outer height before its inner one is final
+// (the difference comes out negative) and send no resize after: the title
+// is written again every quarter of a second, and so comes right.
+setInterval(report, 250);
 </script></head>
 <body><div id="top">Q3 report, Zürich.txt</div>
 EOF
@@ -197,6 +204,29 @@ prompt_shown() { [ "$(fbb_pixel "$((X + 900))" "$(point 0.97)")" != "#FFFFFF" ];
 no_prompt_shown() { ! prompt_shown; }
 records() { wc -l <"$FB_FM_RECORD"; }
 recorded() { [ "$(records)" -ge "$1" ]; }
+starts() { wc -l <"$FBB_STARTS"; }
+# reached N: the click started the handler (its N-th start) or brought a prompt.
+reached() { [ "$(starts)" -ge "$1" ] || prompt_shown; }
+
+# follow HOST FRACTION: clicks the link at that fraction of the view's height
+# once the page from HOST is shown, at a person's pace: the limit on links is
+# on, and holds back no link a person follows (fb_pace_link). A click that
+# within 10 s neither started the handler nor brought a prompt went nowhere
+# and is made once more; one that started the handler is never repeated, so a
+# link held back shows as the failure it is. Status 1 when the page is not
+# shown.
+follow() {
+  local host=$1 fraction=$2 n try
+  n=$(($(starts) + 1))
+  for try in 1 2; do
+    fb_wait_until 20 page_ready "$host" || return 1
+    fb_pace_link
+    click "$((X + 600))" "$(point "$fraction")"
+    fb_wait_until 10 reached "$n" && return 0
+    [ "$try" = 2 ] || fb_log "the click on the link at $fraction of the view reached nothing; once more"
+  done
+  return 0
+}
 
 # shown N: the N-th ShowItems, its startup id "" where it is the id of the
 # click with its time (Firefox gives one for an entry that asks for startup
@@ -282,7 +312,7 @@ answer_until_shown() {
 declare -A click_ms=() handler_ms=()
 
 test_browser() {
-  local browser=$1 with_policy=0 i n form round b_started=$SECONDS start by
+  local browser=$1 with_policy=0 i n form round b_started=$SECONDS start by try
   if [ "$can_write_policies" = 1 ]; then
     case $browser in
       chromium)
@@ -308,8 +338,10 @@ test_browser() {
   for i in 0 1 2; do
     form=${forms[i]}
     n=$(($(records) + 1))
-    page_ready "localhost:$port"
-    click "$((X + 600))" "$(point "0.$((30 + 28 * i))")"
+    if ! follow "localhost:$port" "0.$((30 + 28 * i))"; then
+      fb_fail "$browser, $form: the page is not shown"
+      continue
+    fi
     if ! fb_wait_until 20 prompt_shown; then
       fb_fail "$browser, $form: no prompt after the click"
       continue
@@ -331,9 +363,16 @@ test_browser() {
 
   # The policy allows the other origin: no prompt, and the clicks are timed.
   if [ "$with_policy" = 1 ]; then
-    timeout 10 xdotool key ctrl+l >>"$FB_LOG/xdotool.log" 2>&1
-    timeout 10 xdotool type --delay 20 "$policy_origin/links.html" >>"$FB_LOG/xdotool.log" 2>&1
-    timeout 10 xdotool key Return >>"$FB_LOG/xdotool.log" 2>&1
+    # The address typed as a user does; keys that went nowhere (the address
+    # bar not yet focused) are typed once more.
+    for try in 1 2; do
+      page_ready "localhost:$port" && timeout 10 xdotool windowfocus --sync "$page_window" >>"$FB_LOG/xdotool.log" 2>&1
+      timeout 10 xdotool key ctrl+l >>"$FB_LOG/xdotool.log" 2>&1
+      timeout 10 xdotool type --delay 20 "$policy_origin/links.html" >>"$FB_LOG/xdotool.log" 2>&1
+      timeout 10 xdotool key Return >>"$FB_LOG/xdotool.log" 2>&1
+      fb_wait_until 15 fbb_window "^FB 127\.0\.0\.1:$port " >/dev/null && break
+      [ "$try" = 2 ] || fb_log "$browser: the page from $policy_origin did not load; the address once more"
+    done
     if ! fb_wait_until 30 page_ready "127.0.0.1:$port"; then
       fb_fail "$browser: the page from $policy_origin did not load"
     else
@@ -342,8 +381,10 @@ test_browser() {
         for i in 0 1 2; do
           form=${forms[i]}
           n=$(($(records) + 1))
-          page_ready "127.0.0.1:$port"
-          click "$((X + 600))" "$(point "0.$((30 + 28 * i))")"
+          if ! follow "127.0.0.1:$port" "0.$((30 + 28 * i))"; then
+            fb_fail "$browser, $form: the page from $policy_origin is not shown"
+            continue
+          fi
           if ! fb_wait_until 30 recorded "$n"; then
             if prompt_shown; then
               fb_fail "$browser, $form: a prompt despite the policy"

@@ -71,6 +71,7 @@ track_service() {
   [ -n "$pid" ] && [ -z "${FB_PID_START[$pid]:-}" ] && fb_track_pid "$pid"
 }
 
+fb_link_limit_on
 fbb_install_timed "$FB_ROOT/Folder Beacon"
 apps=$XDG_DATA_HOME/applications
 folder="$HOME/Shared reports"
@@ -84,8 +85,11 @@ want=$(printf '{"method":"ShowItems","uris":["%s"],"startup":""}' "${uri//%2C/,}
 # window, no options); the call returns a request handle at once. The
 # options are typed: gdbus learns the types from the portal's introspection,
 # and the first call, which starts the portal, may not wait for it (an
-# untyped {} then goes out as a string, which the portal refuses).
+# untyped {} then goes out as a string, which the portal refuses). The limit
+# on links is on, as a desktop user has it, and the links come at a person's
+# pace (fb_pace_link), so that it holds none back.
 open_uri() {
+  fb_pace_link
   date +%s.%N >"$FB_LOG/openuri.time"
   timeout 30 gdbus call --session --dest org.freedesktop.portal.Desktop \
     --object-path /org/freedesktop/portal/desktop --method org.freedesktop.portal.OpenURI.OpenURI \
@@ -121,13 +125,17 @@ if fb_wait_until 20 chooser_shown; then
   else
     fb_fail "without the database: a chooser, but the GTK backend is not running"
   fi
-  sleep 0.5  # let the dialog paint
+  sleep 0.5  # for the picture alone (nothing reads it): a moment to paint
   wid=$(fbb_window '^Open With')
   geometry=$(timeout 5 xdotool getwindowgeometry --shell "$wid" |
     awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{printf "%dx%d+%d+%d", w, h, x, y}')
   fbb_screenshot "$shots/portal-no-apps.png" "$geometry" || fb_fail "no screenshot of the chooser"
-  timeout 5 xdotool windowfocus --sync "$wid" key Escape >>"$FB_LOG/portal.log" 2>&1
-  fb_wait_until 10 no_chooser_shown || fb_fail "the chooser stayed open"
+  # Escape once the chooser has the focus; once more if it went unheard.
+  for _ in 1 2; do
+    timeout 5 xdotool windowfocus --sync "$wid" key Escape >>"$FB_LOG/portal.log" 2>&1
+    fb_wait_until 10 no_chooser_shown && break
+  done
+  no_chooser_shown || fb_fail "the chooser stayed open"
 else
   fb_fail "without the database: no chooser appeared (the portal's behaviour changed?)"
 fi

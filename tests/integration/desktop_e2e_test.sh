@@ -193,6 +193,9 @@ reveal() {
   fi
   echo "$road: $link" >>"$log"
   : >"$FB_FM_RECORD"
+  # The openers run one link after another as fast as a script does: each
+  # starts from a fresh state of the limit on links, which is on.
+  fb_link_limit_on
   timeout 60 "$@" "$link" >>"$log" 2>&1
   status=$?
   if [ "$status" != 0 ]; then

@@ -53,6 +53,7 @@ fb_start_x 1280x1024
 fb_start_bus
 # shellcheck disable=SC2119  # no options: it answers every call
 fb_start_file_manager
+fb_link_limit_on
 fb_log "desktop up: Xvfb on $DISPLAY ($((SECONDS - started)) s)"
 
 folder="$HOME/Quarterly reports"
@@ -186,10 +187,13 @@ click() {
 
 # follow WHAT N [MODIFIER]: clicks until the N-th ShowItems arrives (an
 # application may draw the page before it takes clicks), three times at most;
-# then checks it and the road.
+# then checks it and the road. The clicks come at a person's pace
+# (fb_pace_link): the limit on links is on, as a desktop user has it, and
+# holds none of them back.
 follow() {
   local what=$1 n=$2 try
   for try in 1 2 3; do
+    fb_pace_link
     click "${3:-}"
     fb_wait_until 20 recorded "$n" && break
     fb_log "$what: no ShowItems after click $try"

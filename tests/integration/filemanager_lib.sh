@@ -334,10 +334,14 @@ fbm_file_manager_running() {
 # with one of WANT (when given) as the only selected item. Leaves the window
 # in FBM_WID and the time from the link to the window in FBM_TOOK. With
 # FBM_ANSWER set, that function runs while the launcher does (to answer a
-# dialog, say); its failure is a failure of the reveal.
+# dialog, say); its failure is a failure of the reveal. Each round has a
+# runtime folder of its own, where the limit on links is on as a desktop
+# user has it, and a round's links come at a person's pace (fb_pace_link),
+# so that the limit holds none back however many a round follows.
 fbm_reveal() {
   local what=$1 link=$2 folder=$3 status title start pid
   shift 3
+  fb_pace_link
   echo "$FBM_CURRENT, $what: $link" >>"$FBM_LOG"
   start=$EPOCHREALTIME
   timeout --kill-after=5 60 "${FBM_USER[@]}" env "FOLDERBEACON_TEST_MARK=$FBM_ROUND" PATH="$FBD_SYSTEM_PATH" \
@@ -400,13 +404,19 @@ fbm_copy_by_action() {
   printf 'before the action' | fbm_as_user timeout 5 xclip -selection clipboard -in
   _fbm_copy_wanted() { [ "$(timeout 5 xclip -selection clipboard -o 2>>"$FBM_LOG")" = "$want" ]; }
   # A menu that is still being filled when the keys come (Dolphin's, for a
-  # file on a share, under load) may drop them: then it is opened once more.
+  # file on a share, under load) may drop them, and a menu key can go
+  # unheard: then the menu is opened once more.
   local attempt
   for attempt in 1 2; do
     timeout 5 xdotool windowfocus --sync "$FBM_WID" >>"$FBM_LOG" 2>&1
     shown=$(_fbm_visible_windows)
     timeout 5 xdotool key --clearmodifiers "${FBM_MENU_KEY[$FBM_CURRENT]}" >>"$FBM_LOG" 2>&1
     if ! fb_wait_until 10 _fbm_window_added "$shown"; then
+      # The key went unheard (no menu is up to take a second one).
+      if [ "$attempt" = 1 ]; then
+        fb_log "$FBM_CURRENT, the action: no menu after ${FBM_MENU_KEY[$FBM_CURRENT]}; the key once more"
+        continue
+      fi
       fb_fail "$FBM_CURRENT, the action: no menu appeared after ${FBM_MENU_KEY[$FBM_CURRENT]}"
       fbm_diagnose "action"
       return 1

@@ -64,6 +64,7 @@ fbd_desktop_env
 # bus, with the bus's environment.
 export BROWSER=false GSK_RENDERER=cairo
 fbs_become_user
+fb_link_limit_on
 log=$FB_LOG/desktop.log
 # The portal and its GNOME backend, started by the bus, get the shell's
 # display through the bus's environment.
@@ -103,24 +104,32 @@ focus_firefox() {
 }
 no_sequences() { [ -z "$(fbs_shell_sequences)" ]; }
 
+focused_title() {
+  fbs_shell_eval 'global.display.focus_window ? global.display.focus_window.get_title() : ""' | tr -d '"'
+}
+# Shifts, then Return: the keys before the link are the user's typing.
+type_return() { fbs_shell_keys Return >>"$log" 2>&1; }
+
 # follow I: shows page I in Firefox, types there a moment (as a user does)
 # and follows its link with Return; the handler must start. Leaves the ids
-# the handler was given in given; watches the startup sequences.
+# the handler was given in given; watches the startup sequences. The links
+# come at a person's pace (fbs_press_return): the limit on links is on, as
+# a desktop user has it.
 follow() {
   local i=$1 n
   n=$(($(wc -l <"$starts") + 1))
   fb_wait_until 30 no_sequences || fb_log "link $i: startup sequences before the link: $(fbs_shell_sequences | tr '\n' ' ')"
   focus_firefox || fb_log "link $i: Firefox does not have the focus ($(fbs_shell_focus))"
   printf 'link-%s.html\n' "$i" >"$FB_ROOT/www/next.txt"
-  if ! fb_wait_until 30 title_shown "FB link $i"; then
-    fb_fail "Firefox did not show link-$i.html"
+  # The watcher starts just before the key, once the page is ready.
+  page_ready() { fbs_page_ready "$(focused_title)" "$1"; }
+  fb_wait_until 30 page_ready "$i" && watch_sequences
+  if ! fbs_press_return "$i" "$starts" "$n" focused_title type_return; then
+    fb_fail "link $i: $FBS_WHY"
     return 1
   fi
-  watch_sequences
-  # Shifts, then Return: the keys before the link are the user's typing.
-  fbs_shell_keys Return >>"$log" 2>&1
   if ! FB_WAIT=30 fbd_wait_for_lines "$starts" "$n"; then
-    fb_fail "link $i: Firefox did not start the handler"
+    fb_fail "link $i: Firefox did not start the handler (the focused window: \"$(focused_title)\")"
     given=""
     return 1
   fi

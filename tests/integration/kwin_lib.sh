@@ -18,6 +18,8 @@
 #   fbk_active_is CLASS            the active window is of CLASS (its resource
 #                                  class: a Wayland app_id)
 #   fbk_caption_seen TEXT          a window had a caption that holds TEXT
+#   fbk_active_caption             the caption of the active window, ""
+#                                  for none
 #   fbk_events                     the number of window events so far
 #   fbk_attention_since N CLASS    a window of CLASS asked for attention after
 #                                  window event N
@@ -122,6 +124,12 @@ fbk_active() { _fbk_window_events | sed -n 's/^active //p' | tail -n 1 | sed 's/
 fbk_active_is() { [ "$(fbk_active | cut -d ' ' -f 1)" = "$1" ]; }
 
 fbk_caption_seen() { _fbk_window_events | grep -qF " $1"; }
+
+# The caption the active window has now: the events after it became active
+# carry its later captions.
+fbk_active_caption() {
+  _fbk_window_events | awk '$1 == "active" { c = $2; p = $3 } $2 == c && $3 == p { t = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ ?/, "", t) } END { print t }'
+}
 
 fbk_attention_since() { _fbk_window_events | tail -n +"$(($1 + 1))" | grep -q "^attention $2 "; }
 

@@ -22,6 +22,12 @@
 # No launch feedback that KWin announces (kwin_client feedback: what the busy
 # cursor and the task bar show) may last more than 5 s.
 #
+# Return goes once Firefox is KWin's active window and its caption, the
+# page's title, says the page has loaded with its link focused; KWin's fake
+# input drops a key now and then, and one the page did not see goes once more
+# (fbs_press_return). The limit on links is on, and the links come at a
+# person's pace.
+#
 #   bash tests/integration/kwin_test.sh build/folderbeacon
 #
 # For measuring: FOLDERBEACON_STARTUP_NOTIFY=0 runs 2. with an entry without
@@ -73,6 +79,7 @@ mkdir -p "$portals" && cp /usr/share/xdg-desktop-portal/portals/kde.portal "$por
 export BROWSER=false XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=wayland \
   XDG_DESKTOP_PORTAL_DIR=$portals
 fbs_become_user
+fb_link_limit_on
 log=$FB_LOG/desktop.log
 
 # Services activated by the bus get the bus's environment, which is this
@@ -117,7 +124,10 @@ fb_log "Firefox shows the page after $((SECONDS - started)) s"
 # follow I: the user goes back to Firefox, which shows page I, and follows its
 # link with Return; the handler must start. Leaves the tokens the handler was
 # given in given ("XDG_ACTIVATION_TOKEN DESKTOP_STARTUP_ID", "-" for unset),
-# and the window events so far in events_before.
+# and the window events so far in events_before. The links come at a
+# person's pace (fbs_press_return): the limit on links is on, as a desktop
+# user has it.
+active_title() { fbk_active_caption; }
 follow() {
   local i=$1 n
   n=$(($(wc -l <"$starts") + 1))
@@ -126,17 +136,14 @@ follow() {
     fb_fail "link $i: Firefox did not become the active window ($(fbk_active))"
     return 1
   fi
-  if [ "$i" != 0 ]; then
-    printf 'link-%s.html\n' "$i" >"$FB_ROOT/www/next.txt"
-    if ! fb_wait_until 30 fbk_caption_seen "FB link $i"; then
-      fb_fail "Firefox did not show link-$i.html"
-      return 1
-    fi
-  fi
+  printf 'link-%s.html\n' "$i" >"$FB_ROOT/www/next.txt"
   events_before=$(fbk_events)
-  fbk_keys Return
+  if ! fbs_press_return "$i" "$starts" "$n" active_title fbk_keys Return; then
+    fb_fail "link $i: $FBS_WHY; active: $(fbk_active)"
+    return 1
+  fi
   if ! FB_WAIT=30 fbd_wait_for_lines "$starts" "$n"; then
-    fb_fail "link $i: Firefox did not start the handler"
+    fb_fail "link $i: Firefox did not start the handler (its window: \"$(active_title)\")"
     given=""
     return 1
   fi
@@ -222,6 +229,7 @@ fm_record=$portal_record
 portal_token=folderbeacon-test-$RANDOM
 n=$(($(wc -l <"$starts") + 1))
 events_before=$(fbk_events)
+fb_pace_link
 fbs_as_user timeout 30 gdbus call --session --dest org.freedesktop.portal.Desktop \
   --object-path /org/freedesktop/portal/desktop --method org.freedesktop.portal.OpenURI.OpenURI \
   "''" "'$(fb_link_url "${files[0]}")'" "{'activation_token': <'$portal_token'>}" >>"$log" 2>&1 ||

@@ -54,6 +54,10 @@
 #   fb_stop_file_manager         end it
 #   fb_link_limit_on             the program's limit on links shown in a short
 #                                time counts from here on (see fb_setup)
+#   fb_pace_link                 a person's pace: returns once a second has
+#                                passed since its last call (call it right
+#                                before each link a test follows under the
+#                                limit)
 #   fb_run CMD ARG...            run with PATH=$FB_BIN, bounded; sets
 #                                FB_STATUS, FB_STDOUT and FB_STDERR (files)
 #   fb_hex TEXT                  TEXT as lower-case hex, two digits a byte
@@ -114,9 +118,13 @@ fb_setup() {
     "$XDG_RUNTIME_DIR" "$TMPDIR" || fb_die "cannot create the throwaway home"
   chmod 700 "$XDG_RUNTIME_DIR"
   # The program's limit on links shown in a short time counts in the folder
-  # XDG_RUNTIME_DIR/folderbeacon. Scripts follow links far faster than a
-  # person, so a file stands in that folder's place: the program then shows
-  # every link, uncounted. Tests of the limit turn it on (fb_link_limit_on).
+  # XDG_RUNTIME_DIR/folderbeacon. Scripts run the program on tables of links
+  # far faster than a person follows them, so a file stands in that folder's
+  # place: the program then shows every link, uncounted. A test that follows
+  # links the way a desktop user does turns the limit on (fb_link_limit_on)
+  # and either follows them at a person's pace (fb_pace_link) or turns it on
+  # afresh before each link, so that each starts from a fresh state; the
+  # tests of the limit turn it on to count.
   : >"$XDG_RUNTIME_DIR/folderbeacon"
   chmod 1777 "$TMPDIR"
   fb_view "$FB_ROOT/view"
@@ -401,6 +409,22 @@ fb_stop_file_manager() {
 }
 
 fb_link_limit_on() { rm -rf -- "$XDG_RUNTIME_DIR/folderbeacon"; }
+
+# The limit holds five links and gives one back a second: links followed a
+# second or more apart are never held back, however many there are, and a
+# handler that starts up to four seconds late for one of them changes
+# nothing. A fast machine follows a link in a tenth of that, so a test that
+# follows several under the limit waits here before each, as a person
+# would: the wait is the pace, not a proof that anything is ready.
+FB_LAST_LINK_AT=""
+fb_pace_link() {
+  local rest
+  if [ -n "$FB_LAST_LINK_AT" ]; then
+    rest=$(awk -v last="$FB_LAST_LINK_AT" -v now="$EPOCHREALTIME" 'BEGIN { r = last + 1 - now; if (r > 0) printf "%.3f", r }')
+    [ -z "$rest" ] || sleep "$rest"
+  fi
+  FB_LAST_LINK_AT=$EPOCHREALTIME
+}
 
 # Runs CMD with PATH=$FB_BIN (or $FB_RUN_PATH when set) and stdin from /dev/null, ended after
 # FB_RUN_TIMEOUT seconds. Leaves the exit status in FB_STATUS (124 on

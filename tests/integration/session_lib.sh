@@ -34,9 +34,24 @@
 #                                    FILE, one line a start, then runs it
 #   fbs_link_pages DIR FILE...       DIR/link-I.html for the I-th FILE: a
 #                                    small link to it with the keyboard
-#                                    focus, the title "FB link I"; served
-#                                    from 127.0.0.1 at FBS_ORIGIN; each page
-#                                    goes to the page DIR/next.txt names
+#                                    focus, the title "FB link I STATE";
+#                                    served from 127.0.0.1 at FBS_ORIGIN;
+#                                    each page goes to the page DIR/next.txt
+#                                    names. STATE is what a key would meet:
+#                                    "ready" once the page has loaded and
+#                                    its link has the page's focus,
+#                                    "pressed" once Return reached the link,
+#                                    else "waiting"
+#   fbs_page_ready TITLE I           TITLE says page I is ready for Return:
+#                                    the title of the window that has the
+#                                    focus, so that it is Firefox's too
+#   fbs_page_pressed TITLE I         TITLE says Return reached link I
+#   fbs_press_return I STARTS N TITLE_FN KEY_CMD...
+#                                    Return on page I's link (KEY_CMD types
+#                                    it) once TITLE_FN prints a title that
+#                                    says the page is ready, at a person's
+#                                    pace; once more when the key was lost
+#                                    (see the function)
 #   fbs_start_firefox [--policy]     Firefox ESR as a Wayland client on
 #                                    link-0.html, its own profile letting
 #                                    folderbeacon: links through; with
@@ -255,12 +270,35 @@ fbs_link_pages() {
   local files=("$@")
   mkdir -p "$www" || fb_die "cannot create $www"
   for i in "${!files[@]}"; do
-    printf '%s\n' '<!doctype html><html><head><meta charset="utf-8"><title>loading</title></head>' \
-      '<body><a href="'"$(fb_link_url "${files[i]}")"'" style="font: 24px sans-serif">'"${files[i]##*/}"'</a>' \
-      '<script>document.links[0].focus(); document.title = "FB link '"$i"'";' \
-      'setInterval(async () => { const next = (await (await fetch("next.txt", {cache: "no-store"})).text()).trim();' \
-      '  if (next && !location.pathname.endsWith("/" + next)) location.href = next; }, 300);</script>' \
-      '</body></html>' >"$www/link-$i.html"
+    # The title tells the test when a key may go: a Return typed before the
+    # page is loaded, or while the link lacks the focus, goes nowhere (the
+    # window's focus is the compositor's to tell: the page learns of it only
+    # once a keyboard exists, and a headless compositor makes one for the
+    # first typed key). Typed keys can be lost on the way, and "pressed"
+    # tells a lost Return from a slow handler.
+    cat >"$www/link-$i.html" <<EOF
+<!doctype html><html><head><meta charset="utf-8"><title>loading</title></head>
+<body><a href="$(fb_link_url "${files[i]}")" style="font: 24px sans-serif">${files[i]##*/}</a>
+<script>
+const link = document.links[0];
+let pressed = false;
+function report() {
+  const ready = document.readyState === "complete" && document.activeElement === link;
+  document.title = "FB link $i " + (pressed ? "pressed" : ready ? "ready" : "waiting");
+}
+link.addEventListener("keydown", (e) => { if (e.key === "Enter") { pressed = true; report(); } });
+for (const what of ["focus", "blur"]) { addEventListener(what, report); link.addEventListener(what, report); }
+addEventListener("load", report);
+link.focus();
+report();
+setInterval(async () => {
+  const next = (await (await fetch("next.txt", {cache: "no-store"})).text()).trim();
+  if (next && !location.pathname.endsWith("/" + next)) location.href = next;
+  report();
+}, 300);
+</script>
+</body></html>
+EOF
   done
   printf 'link-0.html\n' >"$www/next.txt"
   chmod -R a+rX "$www"
@@ -270,6 +308,38 @@ fbs_link_pages() {
   _fbs_server_port() { grep -q '^Serving HTTP on .* port [0-9]' "$FB_LOG/http.log"; }
   fb_wait_until 10 _fbs_server_port || fb_die "the web server did not start: $(cat "$FB_LOG/http.log")"
   FBS_ORIGIN=http://127.0.0.1:$(sed -n 's/^Serving HTTP on .* port \([0-9][0-9]*\) .*/\1/p' "$FB_LOG/http.log")
+}
+
+fbs_page_ready() { [[ $1 == "FB link $2 ready"* ]]; }
+fbs_page_pressed() { [[ $1 == "FB link $2 pressed"* ]]; }
+
+# The key goes once the focused window's title (TITLE_FN prints it) says
+# the page is ready, a bounded wait, and after fb_pace_link: several links in
+# a row come at a person's pace, so that the limit on links holds none back.
+# A typed key is lost now and then on the way (a compositor's virtual
+# keyboard still being set up, a focus change in flight): when within 5 s
+# neither the page saw Return nor the handler started (line N of STARTS),
+# it goes once more. A key the page saw is never typed again, so no link is
+# followed twice. Status 1, the reason in FBS_WHY, when the page never
+# became ready.
+fbs_press_return() {
+  local page=$1 starts=$2 n=$3 title_fn=$4 try
+  shift 4
+  # Arguments, not the caller's variables: fb_wait_until has an i of its own.
+  _fbs_ready() { fbs_page_ready "$("$1")" "$2"; }
+  _fbs_pressed() { fbs_page_pressed "$("$1")" "$2" || [ "$(wc -l <"$3")" -ge "$4" ]; }
+  for try in 1 2; do
+    if ! fb_wait_until 30 _fbs_ready "$title_fn" "$page"; then
+      # shellcheck disable=SC2034  # read by the caller
+      FBS_WHY="page $page is not ready for Return (its window: \"$("$title_fn")\")"
+      return 1
+    fi
+    fb_pace_link
+    "$@"
+    fb_wait_until 5 _fbs_pressed "$title_fn" "$page" "$starts" "$n" && return 0
+    [ "$try" = 2 ] || fb_log "link $page: Return did not reach the link; once more"
+  done
+  return 0
 }
 
 # The policy file is a system file: never written over, and only ever

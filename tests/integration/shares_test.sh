@@ -160,11 +160,16 @@ unknown_server() {
 # close_window: closes FBM_WID (Ctrl+W), so that the next link to the same
 # folder must bring a window of its own. Some managers keep a last window
 # open; then the next window is still told apart by its selection.
+# The key goes once the window has the focus, and once more while the window
+# stays (a key that went unheard); never to another window.
 close_window() {
-  timeout 5 xdotool windowfocus --sync "$FBM_WID" >>"$FBM_LOG" 2>&1
-  timeout 5 xdotool key --clearmodifiers ctrl+w >>"$FBM_LOG" 2>&1
   _window_gone() { ! timeout 5 xdotool getwindowname "$FBM_WID" >/dev/null 2>&1; }
-  fb_wait_until 5 _window_gone
+  for _ in 1 2; do
+    timeout 5 xdotool windowfocus --sync "$FBM_WID" >>"$FBM_LOG" 2>&1 &&
+      timeout 5 xdotool key --clearmodifiers ctrl+w >>"$FBM_LOG" 2>&1
+    fb_wait_until 5 _window_gone && return 0
+  done
+  return 1
 }
 
 mount_answer=$(fbd_helper mount_answer.py)

@@ -62,6 +62,7 @@ fbd_desktop_env
 # bus, with the bus's environment.
 export BROWSER=false XDG_CURRENT_DESKTOP=sway GSK_RENDERER=cairo
 fbs_become_user
+fb_link_limit_on
 log=$FB_LOG/desktop.log
 
 # sway, headless, without XWayland: every client here speaks Wayland.
@@ -131,22 +132,33 @@ title_shown() { fbs_as_user swaymsg -t get_tree 2>/dev/null | grep -q "\"name\":
 fb_wait_until 120 title_shown "FB link 0" || fb_die "Firefox did not show the page: $(tail -n 5 "$FB_LOG/firefox.log")"
 fb_log "Firefox shows the page after $((SECONDS - started)) s"
 
+# focused_title: the name of the window that has the focus.
+focused_title() {
+  fbs_as_user swaymsg -t get_tree 2>/dev/null | /usr/bin/python3 -c '
+import json, sys
+def walk(n):
+    if n.get("focused") and n.get("app_id"):
+        print(n.get("name") or "")
+    for c in n.get("nodes", []) + n.get("floating_nodes", []):
+        walk(c)
+walk(json.load(sys.stdin))'
+}
+
 # follow I: shows page I in Firefox and follows its link with Return; the
-# handler must start. Leaves the tokens the handler was given in given.
+# handler must start. Leaves the tokens the handler was given in given. The
+# links come at a person's pace (fbs_press_return): the limit on links is
+# on, as a desktop user has it.
 follow() {
   local i=$1 n
   n=$(($(wc -l <"$starts" 2>/dev/null || echo 0) + 1))
   fbs_as_user swaymsg '[app_id="firefox-esr"] focus' >>"$log" 2>&1
-  if [ "$i" != 0 ]; then
-    printf 'link-%s.html\n' "$i" >"$FB_ROOT/www/next.txt"
-    if ! fb_wait_until 30 title_shown "FB link $i"; then
-      fb_fail "Firefox did not show link-$i.html; the windows: $(window_names)"
-      return 1
-    fi
+  printf 'link-%s.html\n' "$i" >"$FB_ROOT/www/next.txt"
+  if ! fbs_press_return "$i" "$starts" "$n" focused_title keys -k Return; then
+    fb_fail "link $i: $FBS_WHY; the windows: $(window_names)"
+    return 1
   fi
-  keys -k Return
   if ! FB_WAIT=30 fbd_wait_for_lines "$starts" "$n"; then
-    fb_fail "link $i: Firefox did not start the handler"
+    fb_fail "link $i: Firefox did not start the handler (the focused window: \"$(focused_title)\")"
     given=""
     return 1
   fi

@@ -77,6 +77,7 @@ export XDG_CURRENT_DESKTOP=${desktop[$fm]} BROWSER=false
 [ "$fm" = nautilus ] && export GSK_RENDERER=cairo
 
 fbs_become_user
+fb_link_limit_on
 log=$FB_LOG/desktop.log
 
 fb_start_x
@@ -132,19 +133,34 @@ type_into() {
   timeout 5 xdotool key --delay 100 "${@:2}" >>"$log" 2>&1
 }
 
+# press_link WHAT: the user types in the work window and presses Return,
+# which follows the link of the request; the window must record the launch.
+# The links come at a person's pace (fb_pace_link): the limit on links is
+# on, as a desktop user has it. Keys that went nowhere (no launch within
+# FB_WAIT seconds) are typed once more; a launch recorded is never repeated.
+launches=0
+press_link() {
+  local try
+  launches=$((launches + 1))
+  for try in 1 2; do
+    fb_pace_link
+    type_into "$work" a b Return
+    fbd_wait_for_lines "$record" "$launches" && return 0
+    [ "$try" = 2 ] || fb_log "$1: the work window recorded no launch; the keys once more"
+  done
+  fb_fail "$1: the work window did not follow the link"
+}
+
 # follow MODE FOLDER: from the work window, follows the link to a file in
 # FOLDER with MODE (see launcher_window.py); leaves the window on FOLDER
 # in wid and what ShowItems carried as its startup id in carried.
-launches=0
 follow() {
   local mode=$1 folder=$2 link calls
   fbs_as_user mkdir -p "$folder" && fbs_as_user touch "$folder/notes.txt" || fb_die "cannot create $folder"
   link=$(fb_link_url "$folder/notes.txt")
   printf '%s %s\n' "$mode" "$link" >"$request"
   calls=$(grep -c 'member=ShowItems' "$monitor_log" 2>/dev/null)
-  type_into "$work" a b Return
-  launches=$((launches + 1))
-  fbd_wait_for_lines "$record" "$launches" || fb_fail "$mode: the work window did not follow the link"
+  press_link "$mode"
   wid=""
   fb_wait_until 30 window_shown "^${folder##*/}( |\$)" && wid=$(find_window "^${folder##*/}( |\$)")
   [ -n "$wid" ] || fb_fail "$mode: no window on ${folder##*/} appeared"
@@ -167,9 +183,7 @@ fm_pid=$FBS_PID
 fb_wait_for_file "$XDG_RUNTIME_DIR/fm.ready" || fb_die "the recording file manager did not start"
 fbs_as_user mkdir -p "$docs/Ignored" && fbs_as_user touch "$docs/Ignored/notes.txt" || fb_die "cannot create $docs/Ignored"
 printf 'click %s\n' "$(fb_link_url "$docs/Ignored/notes.txt")" >"$request"
-type_into "$work" a b Return
-launches=$((launches + 1))
-fbd_wait_for_lines "$record" "$launches" || fb_fail "ignored id: the work window did not follow the link"
+press_link "ignored id"
 id=$(tail -n 1 "$record")
 id=${id#* }
 # message_time KIND: when the message of KIND with the launcher's ID came.

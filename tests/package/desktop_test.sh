@@ -106,6 +106,9 @@ follow() {
   local what=$1 before got id
   shift
   before=$(records)
+  # The links come one after another as fast as a script runs them: each
+  # starts from a fresh state of the limit on links, which is on.
+  fb_link_limit_on
   if declare -F "$1" >/dev/null; then "$@" "$link"; else timeout 60 "$@" "$link"; fi >>"$log" 2>&1 ||
     fb_fail "$what: exit status $?"
   if ! fb_wait_until 30 recorded $((before + 1)); then
