@@ -60,7 +60,7 @@ TEST(KnownServers, CifsAndSmb3MountsFromMountinfo) {
       "90 29 0:50 / /fs/projects rw,relatime shared:40 - cifs //fs/projects rw,vers=3.1.1\n"
       "91 29 0:51 / /mnt/nas rw,relatime - smb3 //NAS.example.com/team\\040folder rw\n"
       "92 29 0:52 / /mnt/x rw - nfs fs2:/export rw\n"
-      "93 29 0:53 / /mnt/y rw - cifs //10.0.0.5 rw\n"
+      "93 29 0:53 / /mnt/y rw - cifs //10.0.0.5/data rw\n"
       "94 29 0:54 / /mnt/z rw - cifs \\134\\134odd/x rw\n"
       "95 29 0:55 / /mnt/w rw master:1 - cifs //w/s\n";
   EXPECT_EQ(serversInMountinfo(text), (Servers{"fs", "NAS.example.com", "10.0.0.5", "w"}));
