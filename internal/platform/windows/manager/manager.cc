@@ -100,27 +100,10 @@ Error Manager::Notify(const std::string& summary, const std::string& body) const
   return shell.tell(summary, body);
 }
 
-Error Manager::Install(const std::string& executablePath) const {
-  (void)executablePath;
-  return Error::New("installing the handler is not available on Windows yet");
-}
-
-Error Manager::Uninstall() const {
-  return Error::New("removing the handler is not available on Windows yet");
-}
-
-Result<status::Status> Manager::Status(const std::string& executablePath) const {
-  status::Status st;
-  st.OS = "windows";
-  st.CurrentExecutable = executablePath;
-  st.SupportLevel = std::string(status::SupportLevel::Partial);
-  st.SupportReason = "links are shown in Explorer; installing the handler is not available on Windows yet";
-  return {st, {}};
-}
-
 Manager New() {
   Manager m;
   m.shell = RealShell();
+  m.registry = RealRegistry();
   return m;
 }
 

@@ -18,6 +18,7 @@
 
 #include "internal/base/error.h"
 #include "internal/platform/manager.h"
+#include "internal/platform/windows/manager/registry.h"
 
 namespace folderbeacon::platform::windows_manager {
 
@@ -44,11 +45,18 @@ struct Shell {
 /// The real shell of this process.
 Shell RealShell();
 
+/// The class key of the scheme below HKCU or HKLM, and its command key.
+inline constexpr std::string_view kClassKey = "Software\\Classes\\folderbeacon";
+inline constexpr std::string_view kCommandKey = "Software\\Classes\\folderbeacon\\shell\\open\\command";
+
 class Manager final : public platform::Manager {
  public:
   Shell shell;
+  Registry registry;
 
-  /// Not yet available on Windows: an error that says so.
+  /// Writes the per-user class key: its default value "URL:FolderBeacon",
+  /// an empty "URL Protocol" and shell\open\command HandlerCommand. A key
+  /// of another handler stays as it is, and the error says whose it is.
   Error Install(const std::string& executablePath) const override;
   /// Shows `path` selected in its folder; when it does not exist, the
   /// nearest existing folder above it, selected in its own folder. The path
@@ -58,20 +66,30 @@ class Manager final : public platform::Manager {
   /// name such as NUL or COM1), a path on a network share (the error names
   /// its server).
   Error OpenTarget(const std::string& path) const override;
-  /// What this build supports so far; never fails.
+  /// The per-user and the machine-wide key, which of them Windows uses (the
+  /// per-user one when it has a command) and what it runs; never fails.
   Result<status::Status> Status(const std::string& executablePath) const override;
-  /// Not yet available on Windows: an error that says so.
+  /// Removes from the per-user class key what Install writes, and the keys
+  /// left empty; a key of another handler stays, with an error that says so.
   Error Uninstall() const override;
-  /// No machine-wide handler is read yet: false.
-  bool HasSystemHandler() const override { return false; }
+  /// The machine-wide class key exists.
+  bool HasSystemHandler() const override;
   /// Through shell.tell.
   Error Notify(const std::string& summary, const std::string& body) const override;
   /// Refuses, touching nothing: the error names server and share.
   Error OpenShare(const url_parser::ShareLink& link) const override;
 };
 
-/// A Manager with the real shell.
+/// A Manager with the real shell and registry.
 Manager New();
+
+/// The program that a shell\open\command runs: the text in the first pair
+/// of double quotes, else up to the first blank.
+std::string ProgramOfCommand(std::string_view command);
+/// True when the file name of `program` is folderbeacon.exe (any case).
+bool IsFolderBeacon(std::string_view program);
+/// The command that runs `executablePath` with the link: "\"EXE\" \"%1\"".
+std::string HandlerCommand(std::string_view executablePath);
 
 /// The server of a network path: the first element ("" when empty) of a
 /// path that starts with two separators ("\" or "/"); nothing for any other
