@@ -7,6 +7,7 @@
 #include "internal/base/sys_error.h"
 #include "internal/base/text.h"
 #include "internal/base/win32.h"
+#include "internal/url_parser/url_parser.h"
 
 namespace folderbeacon::platform::windows_manager {
 
@@ -71,7 +72,10 @@ Error Manager::OpenTarget(const std::string& path) const {
   } else if (server) {
     return networkPathRefused(path, *server);
   }
-  const Result<std::string> full = fullPathOf(path, *wide);
+  // A bare drive is its root here, not the current folder that Windows
+  // keeps for it, which a link cannot know.
+  const bool bareDrive = url_parser::looksLikeWindowsDrive(path);
+  const Result<std::string> full = fullPathOf(path, bareDrive ? *wide + L"\\" : *wide);
   if (!full.ok()) return full.err;
   // "C:\dir\NUL" or "COM1" becomes "\\.\NUL", "\\.\COM1".
   if (NetworkServerOf(full.value)) {

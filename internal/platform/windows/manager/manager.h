@@ -61,7 +61,7 @@ class Manager final : public platform::Manager {
   /// Shows `path` selected in its folder; when it does not exist, the
   /// nearest existing folder above it, selected in its own folder. The path
   /// is made full first (GetFullPathNameW: relative to the current folder,
-  /// "." and ".." resolved). Refused, with nothing touched: a path holding a
+  /// "." and ".." resolved; a bare drive "C:" is its root). Refused, with nothing touched: a path holding a
   /// NUL byte or bytes that are not UTF-8, a device path (\\.\, \\?\, or a
   /// name such as NUL or COM1), a path on a network share (the error names
   /// its server).

@@ -76,6 +76,7 @@ TEST(OpenTarget, ShowsTheItemOrTheNearestFolderAndTouchesNothingElse) {
        {R"(attributes C:\Users\me\report.pdf\page)", R"(attributes C:\Users\me\report.pdf)",
         R"(attributes C:\Users\me)", R"(showSelected C:\Users\me)"}},
       {R"(C:\gone)", {R"(attributes C:\gone)", R"(attributes C:\)", R"(showSelected C:\)"}},
+      {"C:", {R"(attributes C:\)", R"(showSelected C:\)"}},
   };
   for (const Case& c : cases) {
     FakeShell shell;
