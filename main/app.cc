@@ -101,7 +101,7 @@ int linkFailed(const platform::Manager& manager, std::string_view label, const b
 
 int FollowLink(const platform::Manager& manager, const std::string& link,
                const std::function<flood_limit::Nanos()>& now) {
-  base::Result<std::string> path = url_parser::ParseFolderBeaconURL(link);
+  base::Result<std::string> path = url_parser::ParseFolderBeaconURLForOS(link, platform::LinkOS());
   if (!path.ok()) {
     // Its notification shows on the desktop as a shown link does, so it
     // takes from the same bucket: a flood of malformed links is told by the

@@ -1,6 +1,8 @@
 // Writing byte strings to standard streams. Texts may hold any byte, NUL
 // included, so they are written with their length, never as C strings.
-// Write errors are ignored, as everywhere in the front end.
+// Write errors are ignored, as everywhere in the front end. On Windows a
+// console shows UTF-8 text as the characters it encodes (WriteConsoleW),
+// whatever its code page; files and pipes get the bytes.
 #pragma once
 
 #include <cstdio>
@@ -9,8 +11,6 @@
 namespace folderbeacon::base {
 
 /// Writes every byte of `text` to `out`.
-inline void Write(std::FILE* out, std::string_view text) {
-  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), out);
-}
+void Write(std::FILE* out, std::string_view text);
 
 }  // namespace folderbeacon::base

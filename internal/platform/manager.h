@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "internal/base/error.h"
 #include "internal/platform/common/status/status.h"
@@ -53,5 +54,10 @@ class Manager {
 
 /// The Manager of the platform this program is built for; cannot fail.
 std::unique_ptr<Manager> NewManager();
+
+/// The operating-system name whose rules link mode reads links by on the
+/// platform this program is built for: "linux" or "windows" (the link
+/// parser's `os`).
+std::string_view LinkOS();
 
 }  // namespace folderbeacon::platform

@@ -1,0 +1,143 @@
+// Installing, removing and inspecting the handler: the per-user class key
+// HKCU\Software\Classes\folderbeacon, which Windows takes before the
+// machine-wide HKLM\Software\Classes\folderbeacon that an installer or an
+// administrator writes. Only what FolderBeacon wrote is ever changed.
+#include "internal/base/text.h"
+#include "internal/platform/windows/manager/manager.h"
+
+namespace folderbeacon::platform::windows_manager {
+
+namespace {
+
+constexpr std::string_view kClassDescription = "URL:FolderBeacon";
+
+std::string userKeyName() { return "HKCU\\" + std::string(kClassKey); }
+std::string machineKeyName() { return "HKLM\\" + std::string(kClassKey); }
+
+const std::string kShellKey = std::string(kClassKey) + "\\shell";
+const std::string kOpenKey = kShellKey + "\\open";
+
+// True when the class key of `hive` is not FolderBeacon's: it runs another
+// program, or describes another scheme handler.
+bool foreign(const Registry& registry, Hive hive) {
+  if (const std::optional<std::string> command = registry.read(hive, std::string(kCommandKey), "")) {
+    return !IsFolderBeacon(ProgramOfCommand(*command));
+  }
+  const std::optional<std::string> description = registry.read(hive, std::string(kClassKey), "");
+  return description && !description->empty() && *description != kClassDescription;
+}
+
+Error foreignLeft(const Registry& registry, std::string_view what) {
+  const std::optional<std::string> command = registry.read(Hive::kCurrentUser, std::string(kCommandKey), "");
+  const std::string runs =
+      command
+          ? "runs " + base::Quote(ProgramOfCommand(*command))
+          : "is " + base::Quote(registry.read(Hive::kCurrentUser, std::string(kClassKey), "").value_or(""));
+  return Error::New(userKeyName() + " " + runs + ", not FolderBeacon: it is left as it is, so " +
+                    std::string(what));
+}
+
+}  // namespace
+
+std::string ProgramOfCommand(std::string_view command) {
+  command = base::TrimSpace(command);
+  if (command.starts_with('"')) {
+    const size_t close = command.find('"', 1);
+    return std::string(
+        command.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+  }
+  return std::string(command.substr(0, command.find_first_of(" \t")));
+}
+
+bool IsFolderBeacon(std::string_view program) {
+  const size_t slash = program.find_last_of("\\/");
+  return base::EqualFold(slash == std::string_view::npos ? program : program.substr(slash + 1),
+                         "folderbeacon.exe");
+}
+
+std::string HandlerCommand(std::string_view executablePath) {
+  return "\"" + std::string(executablePath) + "\" \"%1\"";
+}
+
+Error Manager::Install(const std::string& executablePath) const {
+  if (foreign(registry, Hive::kCurrentUser)) {
+    return foreignLeft(registry, "links still go there; remove that key to install FolderBeacon");
+  }
+  const std::string classKey(kClassKey);
+  if (Error err = registry.write(Hive::kCurrentUser, classKey, "", std::string(kClassDescription));
+      !err.ok()) {
+    return err;
+  }
+  if (Error err = registry.write(Hive::kCurrentUser, classKey, "URL Protocol", ""); !err.ok()) return err;
+  return registry.write(Hive::kCurrentUser, std::string(kCommandKey), "", HandlerCommand(executablePath));
+}
+
+Error Manager::Uninstall() const {
+  if (!registry.exists(Hive::kCurrentUser, std::string(kClassKey))) return {};
+  if (foreign(registry, Hive::kCurrentUser)) return foreignLeft(registry, "nothing was removed");
+  const std::string classKey(kClassKey);
+  // Values and keys that FolderBeacon writes, each only when it holds what
+  // FolderBeacon wrote; a key that holds anything else stays.
+  std::vector<Error> errors;
+  errors.push_back(registry.removeValue(Hive::kCurrentUser, std::string(kCommandKey), ""));
+  for (const std::string& key : {std::string(kCommandKey), kOpenKey, kShellKey}) {
+    errors.push_back(registry.removeKeyIfEmpty(Hive::kCurrentUser, key));
+  }
+  if (registry.read(Hive::kCurrentUser, classKey, "URL Protocol") == "") {
+    errors.push_back(registry.removeValue(Hive::kCurrentUser, classKey, "URL Protocol"));
+  }
+  if (registry.read(Hive::kCurrentUser, classKey, "") == kClassDescription) {
+    errors.push_back(registry.removeValue(Hive::kCurrentUser, classKey, ""));
+  }
+  errors.push_back(registry.removeKeyIfEmpty(Hive::kCurrentUser, classKey));
+  for (const Error& err : errors) {
+    if (!err.ok()) return err;
+  }
+  return {};
+}
+
+bool Manager::HasSystemHandler() const {
+  return registry.exists(Hive::kLocalMachine, std::string(kClassKey));
+}
+
+Result<status::Status> Manager::Status(const std::string& executablePath) const {
+  status::Status st;
+  st.OS = "windows";
+  st.CurrentExecutable = executablePath;
+  st.SupportLevel = std::string(status::SupportLevel::Partial);
+  st.SupportReason = "files are shown in Explorer; files on network shares are not shown yet";
+
+  const std::optional<std::string> user = registry.read(Hive::kCurrentUser, std::string(kCommandKey), "");
+  const std::optional<std::string> machine = registry.read(Hive::kLocalMachine, std::string(kCommandKey), "");
+  const auto describe = [](const std::optional<std::string>& command) {
+    return command ? "runs " + *command : std::string("not present");
+  };
+  st.Notes.push_back("per-user key " + userKeyName() + ": " + describe(user));
+  st.Notes.push_back("machine-wide key " + machineKeyName() + ": " + describe(machine));
+
+  st.Installed = user && IsFolderBeacon(ProgramOfCommand(*user));
+  if (registry.exists(Hive::kLocalMachine, std::string(kClassKey))) {
+    st.SystemHandler = machineKeyName();
+    if (machine) st.SystemHandlerTarget = ProgramOfCommand(*machine);
+  }
+  st.SystemWide = !user && machine && IsFolderBeacon(st.SystemHandlerTarget);
+  const std::optional<std::string>& used = user ? user : machine;
+  if (used) {
+    st.HandlerTarget = ProgramOfCommand(*used);
+    st.MatchesCurrentExecutable = status::SameExecutable("windows", st.HandlerTarget, executablePath);
+    st.Notes.push_back(std::string("Windows uses the ") +
+                       (user ? "per-user key, which takes precedence" : "machine-wide key"));
+    if (used->find("\"%1\"") == std::string::npos) {
+      st.Notes.push_back("the command does not pass the link as \"%1\": links may not arrive whole");
+    }
+  } else {
+    st.Notes.push_back("no key: links reach no program; folderbeacon --install makes the per-user key");
+  }
+  if (used && !IsFolderBeacon(st.HandlerTarget)) {
+    st.Notes.push_back("links go to " + st.HandlerTarget + ", not to FolderBeacon");
+  }
+  st.Notes = status::CleanNotes(st.Notes);
+  return {st, {}};
+}
+
+}  // namespace folderbeacon::platform::windows_manager

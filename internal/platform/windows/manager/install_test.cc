@@ -1,0 +1,181 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "internal/platform/windows/manager/manager.h"
+
+namespace folderbeacon::platform::windows_manager {
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+using Values = std::map<std::string, std::string>;
+using Keys = std::map<std::pair<Hive, std::string>, Values>;
+
+const std::string kClass(kClassKey);
+const std::string kCommand(kCommandKey);
+const std::string kShell = kClass + "\\shell";
+const std::string kOpen = kShell + "\\open";
+const std::string kExe = R"(C:\Users\me\FolderBeacon\folderbeacon.exe)";
+const std::string kOurs = R"("C:\Users\me\FolderBeacon\folderbeacon.exe" "%1")";
+
+// A registry of keys in memory; writing a key makes the keys above it.
+struct FakeRegistry {
+  Keys keys;
+
+  Manager manager() {
+    Manager m;
+    m.registry.read = [this](Hive hive, const std::string& key,
+                             const std::string& name) -> std::optional<std::string> {
+      const auto k = keys.find({hive, key});
+      if (k == keys.end()) return std::nullopt;
+      const auto v = k->second.find(name);
+      if (v == k->second.end()) return std::nullopt;
+      return v->second;
+    };
+    m.registry.exists = [this](Hive hive, const std::string& key) { return keys.count({hive, key}) > 0; };
+    m.registry.write = [this](Hive hive, const std::string& key, const std::string& name,
+                              const std::string& value) {
+      for (size_t slash = key.find('\\'); slash != std::string::npos; slash = key.find('\\', slash + 1)) {
+        keys.try_emplace({hive, key.substr(0, slash)});
+      }
+      keys[{hive, key}][name] = value;
+      return base::Error{};
+    };
+    m.registry.removeValue = [this](Hive hive, const std::string& key, const std::string& name) {
+      if (const auto k = keys.find({hive, key}); k != keys.end()) k->second.erase(name);
+      return base::Error{};
+    };
+    m.registry.removeKeyIfEmpty = [this](Hive hive, const std::string& key) {
+      const auto k = keys.find({hive, key});
+      if (k == keys.end() || !k->second.empty()) return base::Error{};
+      for (const auto& [other, values] : keys) {
+        if (other.first == hive && other.second.starts_with(key + "\\")) return base::Error{};
+      }
+      keys.erase(k);
+      return base::Error{};
+    };
+    return m;
+  }
+};
+
+// The keys above the class key, which are not FolderBeacon's.
+Keys software(Hive hive) { return {{{hive, "Software"}, {}}, {{hive, "Software\\Classes"}, {}}}; }
+
+Keys ourKeys(const std::string& command) {
+  Keys keys = software(Hive::kCurrentUser);
+  keys[{Hive::kCurrentUser, kClass}] = {{"", "URL:FolderBeacon"}, {"URL Protocol", ""}};
+  keys[{Hive::kCurrentUser, kShell}] = {};
+  keys[{Hive::kCurrentUser, kOpen}] = {};
+  keys[{Hive::kCurrentUser, kCommand}] = {{"", command}};
+  return keys;
+}
+
+TEST(Install, WritesThePerUserKeyAndUninstallTakesOnlyItBack) {
+  FakeRegistry registry;
+  registry.keys = software(Hive::kCurrentUser);
+  ASSERT_TRUE(registry.manager().Install(kExe).ok());
+  EXPECT_EQ(registry.keys, ourKeys(kOurs));
+  ASSERT_TRUE(registry.manager().Uninstall().ok());
+  EXPECT_EQ(registry.keys, software(Hive::kCurrentUser));
+  // Nothing to take back is no failure.
+  EXPECT_TRUE(registry.manager().Uninstall().ok());
+  EXPECT_EQ(registry.keys, software(Hive::kCurrentUser));
+}
+
+TEST(Install, ReplacesAnEarlierFolderBeaconAndKeepsWhatOthersAdded) {
+  FakeRegistry registry;
+  registry.keys = ourKeys(R"("D:\old\FolderBeacon.EXE" "%1")");
+  registry.keys[{Hive::kCurrentUser, kClass + "\\DefaultIcon"}] = {{"", "icon.ico"}};
+  ASSERT_TRUE(registry.manager().Install(kExe).ok());
+  EXPECT_EQ((registry.keys[{Hive::kCurrentUser, kCommand}]), (Values{{"", kOurs}}));
+  ASSERT_TRUE(registry.manager().Uninstall().ok());
+  Keys left = software(Hive::kCurrentUser);
+  left[{Hive::kCurrentUser, kClass}] = {};
+  left[{Hive::kCurrentUser, kClass + "\\DefaultIcon"}] = {{"", "icon.ico"}};
+  EXPECT_EQ(registry.keys, left);
+}
+
+TEST(Install, LeavesAnotherHandlerAsItIsAndSaysWhoseItIs) {
+  Keys other = software(Hive::kCurrentUser);
+  other[{Hive::kCurrentUser, kClass}] = {{"", "URL:Other"}, {"URL Protocol", ""}};
+  other[{Hive::kCurrentUser, kCommand}] = {{"", R"("C:\Apps\other.exe" "%1")"}};
+  Keys described = software(Hive::kCurrentUser);
+  described[{Hive::kCurrentUser, kClass}] = {{"", "URL:Other"}};
+  for (const Keys& keys : {other, described}) {
+    FakeRegistry registry;
+    registry.keys = keys;
+    const base::Error install = registry.manager().Install(kExe);
+    EXPECT_THAT(install.message(), HasSubstr(R"(HKCU\Software\Classes\folderbeacon )"));
+    EXPECT_THAT(install.message(), HasSubstr("not FolderBeacon: it is left as it is"));
+    EXPECT_THAT(registry.manager().Uninstall().message(), HasSubstr("nothing was removed"));
+    EXPECT_EQ(registry.keys, keys);
+  }
+  FakeRegistry registry;
+  registry.keys = other;
+  EXPECT_THAT(registry.manager().Install(kExe).message(), HasSubstr(R"(runs "C:\\Apps\\other.exe")"));
+}
+
+TEST(Status, TellsBothKeysAndWhichOneWindowsUses) {
+  struct Case {
+    std::optional<std::string> user, machine;
+    bool installed, systemWide, matches;
+    std::string target, note;
+  };
+  const std::string machineOurs = R"("C:\Program Files\FolderBeacon\folderbeacon.exe" "%1")";
+  const std::string other = R"("C:\Apps\other.exe" "%1")";
+  const std::vector<Case> cases = {
+      {kOurs, std::nullopt, true, false, true, kExe, "Windows uses the per-user key, which takes precedence"},
+      {kOurs, other, true, false, true, kExe, "Windows uses the per-user key, which takes precedence"},
+      {other, machineOurs, false, false, false, R"(C:\Apps\other.exe)",
+       R"(links go to C:\Apps\other.exe, not to FolderBeacon)"},
+      {std::nullopt, machineOurs, false, true, false, R"(C:\Program Files\FolderBeacon\folderbeacon.exe)",
+       "Windows uses the machine-wide key"},
+      {std::nullopt, other, false, false, false, R"(C:\Apps\other.exe)", "Windows uses the machine-wide key"},
+      {std::nullopt, std::nullopt, false, false, false, "",
+       "no key: links reach no program; folderbeacon --install makes the per-user key"},
+      {R"(C:\Users\me\FolderBeacon\folderbeacon.exe %1)", std::nullopt, true, false, true, kExe,
+       "the command does not pass the link as \"%1\": links may not arrive whole"},
+  };
+  for (const Case& c : cases) {
+    FakeRegistry registry;
+    Manager m = registry.manager();
+    if (c.user) {
+      ASSERT_TRUE(m.registry.write(Hive::kCurrentUser, kCommand, "", *c.user).ok());
+    }
+    if (c.machine) {
+      ASSERT_TRUE(m.registry.write(Hive::kLocalMachine, kCommand, "", *c.machine).ok());
+    }
+    const base::Result<status::Status> st = m.Status(kExe);
+    ASSERT_TRUE(st.ok());
+    const std::string name = c.user.value_or("-") + " / " + c.machine.value_or("-");
+    EXPECT_EQ(st.value.Installed, c.installed) << name;
+    EXPECT_EQ(st.value.SystemWide, c.systemWide) << name;
+    EXPECT_EQ(st.value.MatchesCurrentExecutable, c.matches) << name;
+    EXPECT_EQ(st.value.HandlerTarget, c.target) << name;
+    EXPECT_EQ(status::LinksHandled(st.value), c.installed || c.systemWide) << name;
+    EXPECT_EQ(st.value.SystemHandler, c.machine ? R"(HKLM\Software\Classes\folderbeacon)" : "") << name;
+    EXPECT_EQ(m.HasSystemHandler(), c.machine.has_value()) << name;
+    EXPECT_THAT(st.value.Notes, Contains(c.note)) << name;
+    EXPECT_THAT(st.value.Notes, Contains("per-user key HKCU\\Software\\Classes\\folderbeacon: " +
+                                         (c.user ? "runs " + *c.user : std::string("not present"))))
+        << name;
+  }
+}
+
+TEST(ProgramOfCommand, ReadsTheProgramAsTheShellDoes) {
+  EXPECT_EQ(ProgramOfCommand(R"("C:\Program Files\x.exe" "%1")"), R"(C:\Program Files\x.exe)");
+  EXPECT_EQ(ProgramOfCommand(R"(  C:\x.exe %1)"), R"(C:\x.exe)");
+  EXPECT_EQ(ProgramOfCommand(R"("C:\x.exe)"), R"(C:\x.exe)");
+  EXPECT_TRUE(IsFolderBeacon(R"(D:\FolderBeacon.EXE)"));
+  EXPECT_TRUE(IsFolderBeacon("folderbeacon.exe"));
+  EXPECT_FALSE(IsFolderBeacon(R"(C:\folderbeacon.exe.bat)"));
+  EXPECT_EQ(HandlerCommand(kExe), kOurs);
+}
+
+}  // namespace
+}  // namespace folderbeacon::platform::windows_manager

@@ -1,0 +1,99 @@
+// The Windows Manager: shows items in Explorer through the shell's
+// SHOpenFolderAndSelectItems, which opens a folder window and never runs a
+// file, and tells failures in a message box. Every file-attribute query,
+// shell call and message box goes through the `shell` field, so tests swap
+// it. Windows only.
+//
+// A path on a network share (\\SERVER\SHARE\...) is never touched: merely
+// looking at a file there makes Windows connect to SERVER and offer it the
+// user's credentials. Until the Manager knows which servers this computer
+// already uses, every such path and share link is refused with an error that
+// names the server, before any file or shell call.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "internal/base/error.h"
+#include "internal/platform/manager.h"
+#include "internal/platform/windows/manager/registry.h"
+
+namespace folderbeacon::platform::windows_manager {
+
+using base::Error;
+using base::Result;
+
+/// The outside world of the Manager. Paths are full local paths in UTF-8
+/// ("C:\dir\name"), never a network or device path.
+struct Shell {
+  /// The file attributes of `path` (FILE_ATTRIBUTE_*), or nothing when it
+  /// does not exist or cannot be asked about (GetFileAttributesW).
+  std::function<std::optional<std::uint32_t>(const std::string& path)> attributes;
+  /// Opens Explorer on the folder of `path` with `path` selected
+  /// (SHParseDisplayName, then SHOpenFolderAndSelectItems of its one pidl).
+  /// Errors name the call and the path; S_FALSE, which the shell answers when
+  /// there is no desktop to show a window on, is an error too.
+  std::function<Error(const std::string& path)> showSelected;
+  /// Tells `body` under the title `summary` in a message box, unless the
+  /// error output already reaches a person or a program (a file, a pipe, or a
+  /// console that another process shares): then it shows nothing.
+  std::function<Error(const std::string& summary, const std::string& body)> tell;
+};
+
+/// The real shell of this process.
+Shell RealShell();
+
+/// The class key of the scheme below HKCU or HKLM, and its command key.
+inline constexpr std::string_view kClassKey = "Software\\Classes\\folderbeacon";
+inline constexpr std::string_view kCommandKey = "Software\\Classes\\folderbeacon\\shell\\open\\command";
+
+class Manager final : public platform::Manager {
+ public:
+  Shell shell;
+  Registry registry;
+
+  /// Writes the per-user class key: its default value "URL:FolderBeacon",
+  /// an empty "URL Protocol" and shell\open\command HandlerCommand. A key
+  /// of another handler stays as it is, and the error says whose it is.
+  Error Install(const std::string& executablePath) const override;
+  /// Shows `path` selected in its folder; when it does not exist, the
+  /// nearest existing folder above it, selected in its own folder. The path
+  /// is made full first (GetFullPathNameW: relative to the current folder,
+  /// "." and ".." resolved; a bare drive "C:" is its root). Refused, with nothing touched: a path holding a
+  /// NUL byte or bytes that are not UTF-8, a device path (\\.\, \\?\, or a
+  /// name such as NUL or COM1), a path on a network share (the error names
+  /// its server).
+  Error OpenTarget(const std::string& path) const override;
+  /// The per-user and the machine-wide key, which of them Windows uses (the
+  /// per-user one when it has a command) and what it runs; never fails.
+  Result<status::Status> Status(const std::string& executablePath) const override;
+  /// Removes from the per-user class key what Install writes, and the keys
+  /// left empty; a key of another handler stays, with an error that says so.
+  Error Uninstall() const override;
+  /// The machine-wide class key exists.
+  bool HasSystemHandler() const override;
+  /// Through shell.tell.
+  Error Notify(const std::string& summary, const std::string& body) const override;
+  /// Refuses, touching nothing: the error names server and share.
+  Error OpenShare(const url_parser::ShareLink& link) const override;
+};
+
+/// A Manager with the real shell and registry.
+Manager New();
+
+/// The program that a shell\open\command runs: the text in the first pair
+/// of double quotes, else up to the first blank.
+std::string ProgramOfCommand(std::string_view command);
+/// True when the file name of `program` is folderbeacon.exe (any case).
+bool IsFolderBeacon(std::string_view program);
+/// The command that runs `executablePath` with the link: "\"EXE\" \"%1\"".
+std::string HandlerCommand(std::string_view executablePath);
+
+/// The server of a network path: the first element ("" when empty) of a
+/// path that starts with two separators ("\" or "/"); nothing for any other
+/// path. "?" and "." stand for the device namespaces (\\?\, \\.\).
+std::optional<std::string> NetworkServerOf(std::string_view path);
+
+}  // namespace folderbeacon::platform::windows_manager
