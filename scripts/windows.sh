@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build, cross-compiled with mingw-w64, and its unit tests under
 # wine, headless:
-#   scripts/windows.sh build   configures and builds build-windows/
+#   scripts/windows.sh build   configures and builds build-windows/ and its zip
+#                              (build-windows/folderbeacon-VERSION-windows-x86_64.zip)
 #   scripts/windows.sh test    builds, then runs the unit tests under wine
 # Both install the packages first (./scripts/install-deps.sh windows, through
 # sudo unless root). CMAKE_BUILD_PARALLEL_LEVEL limits the build jobs.
@@ -43,6 +44,9 @@ cmake -S . -B build-windows -G Ninja -DFOLDERBEACON_WERROR=ON -DFOLDERBEACON_TES
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 stage "build for Windows"
 cmake --build build-windows
+stage "zip: cpack"
+(cd build-windows && cpack --config CPackConfig.cmake > cpack.log) || { cat build-windows/cpack.log >&2; exit 1; }
+ls build-windows/folderbeacon-*-windows-x86_64.zip
 [ "$mode" = test ] || exit 0
 
 stage "wine: a new prefix"

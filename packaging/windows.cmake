@@ -1,0 +1,27 @@
+# The Windows programs as a zip, for a user or an administrator to unpack
+# anywhere:
+#
+#   cpack --config build-windows/CPackConfig.cmake    (scripts/windows.sh build)
+#     folderbeacon-<version>-windows-x86_64.zip
+#       folderbeacon-<version>-windows-x86_64/folderbeacon.exe
+#       folderbeacon-<version>-windows-x86_64/folderbeacon-link.exe
+#       folderbeacon-<version>-windows-x86_64/LICENSE.txt, README-Windows.md
+#
+# Included at the end of the top-level CMakeLists.txt for a Windows build.
+# The programs are linked statically, so the zip needs no DLL beside them.
+
+install(TARGETS folderbeacon RUNTIME DESTINATION .)
+if(TARGET folderbeacon-link)
+  install(TARGETS folderbeacon-link RUNTIME DESTINATION .)
+endif()
+# Windows' own editors and Explorer know a file by its extension.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/windows.md DESTINATION . RENAME README-Windows.md)
+
+set(CPACK_GENERATOR "ZIP")
+set(CPACK_PACKAGE_NAME "folderbeacon")
+set(CPACK_PACKAGE_VENDOR "FolderBeacon")
+set(CPACK_PACKAGE_FILE_NAME "folderbeacon-${PROJECT_VERSION}-windows-x86_64")
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
