@@ -2,7 +2,8 @@
 # The Windows build, cross-compiled with mingw-w64, and its unit tests under
 # wine, headless:
 #   scripts/windows.sh build   configures and builds build-windows/
-#   scripts/windows.sh test    builds, then runs the unit tests under wine
+#   scripts/windows.sh test    builds, then runs the unit tests under wine,
+#                              then the real tests (tests/windows) on Xvfb
 # Both install the packages first (./scripts/install-deps.sh windows, through
 # sudo unless root). CMAKE_BUILD_PARALLEL_LEVEL limits the build jobs.
 #
@@ -64,5 +65,8 @@ timeout 120 wineserver -w
 wineserver -p
 timeout 120 wine64 wineboot < /dev/null > /dev/null 2>&1
 
-stage "unit tests under wine: ctest"
-ctest --test-dir build-windows --output-on-failure -j4 --timeout 120
+stage "unit tests under wine: ctest -LE heavy"
+ctest --test-dir build-windows --output-on-failure -j4 --timeout 120 -LE heavy
+# Each real test makes a prefix, a session and an X server of its own.
+stage "real tests under wine on Xvfb: ctest -L heavy"
+ctest --test-dir build-windows --output-on-failure -L heavy
