@@ -50,7 +50,9 @@ stage "wine: a new prefix"
 scratch=$(mktemp -d)
 mkdir "$scratch/home"
 export WINEPREFIX=$scratch/prefix WINEARCH=win64 HOME=$scratch/home
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEDEBUG=-all
+# No debugger either: a test that crashes fails at once instead of waiting
+# for its time to run out.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d" WINEDEBUG=-all
 # Arguments and output beyond ASCII pass whole only in a UTF-8 locale.
 export LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY

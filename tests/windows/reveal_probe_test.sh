@@ -5,7 +5,8 @@
 # explorer window's list view: a file whose name holds a blank, "%", "#" and
 # letters beyond ASCII; a folder; a program and a batch file, which are
 # selected and never run; and a second item in a folder already shown, which
-# takes the selection from the first.
+# takes the selection from the first. And what the shell refuses: a missing
+# item, forward slashes, a drive root.
 #
 #   bash tests/windows/reveal_probe_test.sh build-windows/tests/windows/listview_probe.exe
 # with FB_WINDOWS_MARKER set to the built run_marker.exe (ctest sets it).
@@ -43,6 +44,24 @@ fb_expect_eq "control install.bat: exit status" "$FB_STATUS" 0
 for name in setup.exe install.bat; do
   [ -e "$files/control/$name.ran" ] || fb_fail "control/$name left no trace when run"
 done
+
+# PATH|MESSAGE: what the shell refuses, tried while no explorer window is
+# open, and none opens: a missing item is not parsed, nor a path with forward
+# slashes, and a drive root, which no folder holds, is not shown.
+refused=(
+  "$(fbw_path "$files/programs/missing.txt")|listview_probe: SHParseDisplayName 0x80070002"
+  "Z:$files/programs/readme.txt|listview_probe: SHParseDisplayName 0x80070057"
+  'C:\|listview_probe: SHOpenFolderAndSelectItems 0x00000001'
+)
+for case in "${refused[@]}"; do
+  IFS='|' read -r path message <<<"$case"
+  fbw_run 60 "$probe" reveal "$path"
+  fb_expect_eq "reveal $path: exit status" "$FB_STATUS" 1
+  grep -qFx -- "$message" "$FB_STDERR" || fb_fail "reveal $path: no line $message in: $(cat -- "$FB_STDERR")"
+done
+fbw_run 60 "$probe" list
+fb_expect_eq "list: exit status" "$FB_STATUS" 0
+fb_expect_file "$FB_STDOUT"
 
 # PATH|FOLDER SHOWN|ITEM SELECTED. The last two are in a folder shown before:
 # its window is used again, and the new item is the only one selected.

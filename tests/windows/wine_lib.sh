@@ -12,7 +12,8 @@
 #
 # Isolation. The prefix (WINEPREFIX=$FB_ROOT/prefix) and HOME are thrown away
 # with FB_ROOT; wine writes nothing to the real desktop's menus
-# (winemenubuilder is off) and offers no Mono or Gecko installer. Xvfb runs
+# (winemenubuilder is off), offers no Mono or Gecko installer and starts no
+# debugger for a program that crashes (winedbg is off). Xvfb runs
 # on a display of its own. The EXIT trap ends the wine server of this prefix
 # alone (`wineserver -k`, which takes every program of the prefix with it,
 # wine's desktop too), then Xvfb by its PID. Nothing here ends wine's desktop
@@ -62,7 +63,9 @@ fbw_setup() {
   fb_setup "$1"
   trap fbw_cleanup EXIT
   export WINEPREFIX=$FB_ROOT/prefix WINEARCH=win64
-  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEDEBUG=-all
+  # No Mono or Gecko installer, no menu entries; and no debugger: a program
+  # that crashes ends at once rather than when its time is up.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d" WINEDEBUG=-all
   # Arguments and output beyond ASCII pass whole only in a UTF-8 locale.
   export LC_ALL=C.UTF-8
   unset WAYLAND_DISPLAY DISPLAY
