@@ -53,9 +53,10 @@ kde="kwin-wayland kde-spectacle qtwayland5 xdg-desktop-portal-kde
 shares="samba gvfs-backends gvfs-fuse iproute2 kio-extras"
 # The Windows build: Debian's mingw-w64 cross compiler (posix threads), wine
 # to run its tests, GoogleTest's sources, built for Windows with the tests
-# (the "build" set makes the Unicode tables on this machine), and Xvfb, the
-# X server wine's explorer windows open on in the real tests.
-windows="g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb"
+# (the "build" set makes the Unicode tables on this machine), Xvfb, the X
+# server wine's explorer windows open on in the real tests, and strace, which
+# shows the files a program under wine reaches for a share's path.
+windows="g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb strace"
 
 # Packages installed with their recommendations, and those without.
 heavy=""

@@ -6,7 +6,8 @@
 # letters beyond ASCII; a folder; a program and a batch file, which are
 # selected and never run; and a second item in a folder already shown, which
 # takes the selection from the first. And what the shell refuses: a missing
-# item, forward slashes, a drive root.
+# item, forward slashes, a drive root, a share (whose server it does not look
+# for; the trace of file calls that shows it is proven on a plain read).
 #
 #   bash tests/windows/reveal_probe_test.sh build-windows/tests/windows/listview_probe.exe
 # with FB_WINDOWS_MARKER set to the built run_marker.exe (ctest sets it).
@@ -106,5 +107,20 @@ fb_expect_eq "close: exit status" "$FB_STATUS" 0
 for name in setup.exe install.bat; do
   [ ! -e "$files/programs/$name.ran" ] || fb_fail "showing programs/$name ran it"
 done
+# Shares. Wine reaches \\SERVER\SHARE\... through the prefix's
+# dosdevices/unc/SERVER/SHARE, and a traced file call shows it; the shell
+# refuses a share's path before it looks for the server there.
+known=$WINEPREFIX/dosdevices/unc/known
+mkdir -p -- "$known/share" || fb_die "cannot create $known"
+printf 'on the share\n' >"$known/share/x.txt"
+fbw_trace 60 cmd /c type '\\known\share\x.txt'
+fb_expect_eq "type \\\\known\\share\\x.txt: exit status" "$FB_STATUS" 0
+fbw_touched "$known" || fb_fail "the trace shows no call on $known"
+fbw_trace 60 "$probe" reveal '\\unknown\share\x.txt'
+fb_expect_eq "reveal \\\\unknown\\share\\x.txt: exit status" "$FB_STATUS" 1
+grep -qFx -- "listview_probe: SHParseDisplayName 0x80070057" "$FB_STDERR" ||
+  fb_fail "reveal of a share: $(cat -- "$FB_STDERR")"
+! fbw_touched "$WINEPREFIX/dosdevices/unc/unknown" || fb_fail "the shell looked for the unknown server"
+
 fb_log "test took $(fbw_seconds_since "$test_start") s"
 fb_finish

@@ -37,6 +37,13 @@
 #   fbw_run SECONDS CMD ARG... run a Windows program (wine64 CMD ARG...)
 #                              with stdin from /dev/null, ended after
 #                              SECONDS; FB_STATUS, FB_STDOUT, FB_STDERR
+#   fbw_trace SECONDS CMD ARG...
+#                              fbw_run under strace: the file calls of the
+#                              program and of the programs it starts go to
+#                              FBW_TRACE
+#   fbw_touched PATH           true when a traced call named PATH or a path
+#                              below it (a share \\SERVER\... is reached through
+#                              $WINEPREFIX/dosdevices/unc/SERVER)
 #   fbw_path PATH              the Windows name (Z:\...) of an absolute
 #                              Linux path
 #   fbw_seconds_since START    seconds since EPOCHREALTIME START, to 0.01
@@ -59,7 +66,7 @@ fbw_need() {
 fbw_setup() {
   # wine64 and wineserver are not on PATH in Debian's packages.
   export PATH=$FBW_WINE_DIR:$PATH
-  fbw_need wine64 wineserver Xvfb timeout
+  fbw_need wine64 wineserver Xvfb timeout strace
   fb_setup "$1"
   trap fbw_cleanup EXIT
   export WINEPREFIX=$FB_ROOT/prefix WINEARCH=win64
@@ -128,3 +135,17 @@ fbw_path() {
   local path=${1//\//\\}
   printf 'Z:%s\n' "$path"
 }
+
+fbw_trace() {
+  local seconds=$1
+  shift
+  FB_STDOUT=$FB_LOG/run.stdout
+  FB_STDERR=$FB_LOG/run.stderr
+  FBW_TRACE=$FB_LOG/trace
+  timeout --kill-after=5 "$seconds" strace -f -qq -e trace=%file -o "$FBW_TRACE" wine64 "$@" \
+    </dev/null >"$FB_STDOUT" 2>"$FB_STDERR"
+  # shellcheck disable=SC2034  # read by the test scripts
+  FB_STATUS=$?
+}
+
+fbw_touched() { grep -qF -e "\"$1\"" -e "\"$1/" -- "$FBW_TRACE"; }
