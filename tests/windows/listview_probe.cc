@@ -174,8 +174,8 @@ class RemoteListView {
 
 ExplorerWindow Read(HWND window) {
   ExplorerWindow w;
-  // Wine's explorer names its windows after itself and shows the folder in
-  // an address box (ComboBoxEx32, with an Edit in it); Windows' has both.
+  // The address box (a ComboBoxEx32 with an Edit in it), else the title.
+  // Wine's explorer shows the folder's display name in both.
   if (HWND edit = FindDescendant(window, L"Edit")) w.folder = TextOf(edit);
   if (w.folder.empty()) w.folder = TextOf(window);
   HWND list = FindDescendant(window, L"SysListView32");
