@@ -52,9 +52,11 @@ kde="kwin-wayland kde-spectacle qtwayland5 xdg-desktop-portal-kde
 # file managers, and KIO's smb worker for Dolphin.
 shares="samba gvfs-backends gvfs-fuse iproute2 kio-extras"
 # The Windows build: Debian's mingw-w64 cross compiler (posix threads), wine
-# to run its tests, and GoogleTest's sources, built for Windows with the
-# tests (the "build" set makes the Unicode tables on this machine).
-windows="g++-mingw-w64-x86-64-posix wine wine64 googletest"
+# to run its tests, GoogleTest's sources, built for Windows with the tests
+# (the "build" set makes the Unicode tables on this machine), Xvfb, the X
+# server wine's explorer windows open on in the real tests, and strace, which
+# shows the files a program under wine reaches for a share's path.
+windows="g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb strace"
 
 # Packages installed with their recommendations, and those without.
 heavy=""

@@ -3,7 +3,8 @@
 # wine, headless:
 #   scripts/windows.sh build   configures and builds build-windows/ and its zip
 #                              (build-windows/folderbeacon-VERSION-windows-x86_64.zip)
-#   scripts/windows.sh test    builds, then runs the unit tests under wine
+#   scripts/windows.sh test    builds, then runs the unit tests under wine,
+#                              then the real tests (tests/windows) on Xvfb
 # Both install the packages first (./scripts/install-deps.sh windows, through
 # sudo unless root). CMAKE_BUILD_PARALLEL_LEVEL limits the build jobs.
 #
@@ -53,7 +54,9 @@ stage "wine: a new prefix"
 scratch=$(mktemp -d)
 mkdir "$scratch/home"
 export WINEPREFIX=$scratch/prefix WINEARCH=win64 HOME=$scratch/home
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEDEBUG=-all
+# No debugger either: a test that crashes fails at once instead of waiting
+# for its time to run out.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d" WINEDEBUG=-all
 # Arguments and output beyond ASCII pass whole only in a UTF-8 locale.
 export LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
@@ -68,5 +71,8 @@ timeout 120 wineserver -w
 wineserver -p
 timeout 120 wine64 wineboot < /dev/null > /dev/null 2>&1
 
-stage "unit tests under wine: ctest"
-ctest --test-dir build-windows --output-on-failure -j4 --timeout 120
+stage "unit tests under wine: ctest -LE heavy"
+ctest --test-dir build-windows --output-on-failure -j4 --timeout 120 -LE heavy
+# Each real test makes a prefix, a session and an X server of its own.
+stage "real tests under wine on Xvfb: ctest -L heavy"
+ctest --test-dir build-windows --output-on-failure -L heavy

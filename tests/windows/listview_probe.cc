@@ -1,0 +1,317 @@
+// Looks at the shell's explorer windows from outside, for the real tests on
+// Windows and under wine: the folder each window shows and the items its list
+// view has selected and focused. It also shows an item the way a program that
+// reveals a file does, through the shell API, so that the harness can be
+// proven by itself.
+//
+//   listview_probe list                     every window, one line each item
+//   listview_probe wait SECONDS ITEM [DIR]  until a window (showing DIR) has
+//                                           ITEM selected, alone, and
+//                                           focused; then as list
+//   listview_probe reveal PATH              SHParseDisplayName, then
+//                                           SHOpenFolderAndSelectItems
+//   listview_probe close SECONDS            closes every explorer window and
+//                                           waits until they are gone
+//
+// Output is UTF-8, lines end in "\n", fields are separated by a tab:
+//   window<TAB>DIR
+//   selected<TAB>DIR<TAB>ITEM
+//   focused<TAB>DIR<TAB>ITEM
+// DIR is the text of the window's address box, or its title when it has none:
+// under wine both are the folder's display name (its last component), so a
+// test gives each folder it shows a name of its own.
+// Exit status: 0 done, 1 not found or failed (with a message on standard
+// error), 2 usage.
+#include <windows.h>
+// After windows.h:
+#include <commctrl.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ExplorerWindow {
+  std::wstring folder;
+  std::vector<std::wstring> selected;
+  std::wstring focused;
+  bool has_focused = false;
+};
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                 nullptr);
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
+                      nullptr);
+  return out;
+}
+
+// Written as bytes: the C runtime's text mode would add a carriage return.
+void Write(HANDLE handle, const std::wstring& text) {
+  std::string bytes = Utf8(text);
+  DWORD written = 0;
+  WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+void Out(const std::wstring& text) { Write(GetStdHandle(STD_OUTPUT_HANDLE), text); }
+void Err(const std::wstring& text) { Write(GetStdHandle(STD_ERROR_HANDLE), text); }
+
+std::wstring Hex(DWORD value) {
+  wchar_t text[16];
+  swprintf(text, 16, L"0x%08lx", static_cast<unsigned long>(value));
+  return text;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[256];
+  int length = GetClassNameW(window, name, 256);
+  return std::wstring(name, length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+bool IsExplorer(HWND window) {
+  std::wstring name = ClassOf(window);
+  return name == L"ExplorerWClass" || name == L"CabinetWClass";
+}
+
+// WM_GETTEXT is carried across processes by the system itself; a window that
+// hangs gives an empty text after two seconds.
+std::wstring TextOf(HWND window) {
+  wchar_t text[1024];
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
+                           &length)) {
+    return {};
+  }
+  return std::wstring(text, length < 1024 ? length : 1023);
+}
+
+// The first descendant of the given class, depth first.
+HWND FindDescendant(HWND parent, const wchar_t* name) {
+  struct Search {
+    const wchar_t* name;
+    HWND found;
+  } search{name, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (ClassOf(child) == s->name) {
+          s->found = child;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A list view answers LVM_GETITEMTEXTW into memory of its own process: the
+// item and its text buffer are placed there, and read back.
+class RemoteListView {
+ public:
+  explicit RemoteListView(HWND list) : list_(list) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(list, &pid);
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (process_) {
+      memory_ = VirtualAllocEx(process_, nullptr, kSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    }
+  }
+  ~RemoteListView() {
+    if (memory_) VirtualFreeEx(process_, memory_, 0, MEM_RELEASE);
+    if (process_) CloseHandle(process_);
+  }
+  RemoteListView(const RemoteListView&) = delete;
+  RemoteListView& operator=(const RemoteListView&) = delete;
+
+  bool ok() const { return memory_ != nullptr; }
+
+  LRESULT Send(UINT message, WPARAM w, LPARAM l) const {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(list_, message, w, l, SMTO_ABORTIFHUNG, 2000, &result)) return -1;
+    return static_cast<LRESULT>(result);
+  }
+
+  // The next item after `after` (-1: from the start) with the given LVNI_
+  // flags, or -1.
+  int Next(int after, UINT flags) const {
+    return static_cast<int>(Send(LVM_GETNEXTITEM, static_cast<WPARAM>(after), MAKELPARAM(flags, 0)));
+  }
+
+  UINT State(int item, UINT mask) const {
+    return static_cast<UINT>(Send(LVM_GETITEMSTATE, static_cast<WPARAM>(item), mask));
+  }
+
+  std::wstring Text(int item) const {
+    auto* remote = static_cast<char*>(memory_);
+    LVITEMW request{};
+    request.iSubItem = 0;
+    request.cchTextMax = kChars;
+    request.pszText = reinterpret_cast<LPWSTR>(remote + sizeof(LVITEMW));
+    if (!WriteProcessMemory(process_, remote, &request, sizeof request, nullptr)) return {};
+    LRESULT length = Send(LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(remote));
+    if (length <= 0) return {};
+    if (length >= kChars) length = kChars - 1;
+    std::wstring text(static_cast<size_t>(length), L'\0');
+    if (!ReadProcessMemory(process_, remote + sizeof(LVITEMW), text.data(),
+                           static_cast<size_t>(length) * sizeof(wchar_t), nullptr)) {
+      return {};
+    }
+    return text;
+  }
+
+ private:
+  static constexpr int kChars = 1024;
+  static constexpr SIZE_T kSize = sizeof(LVITEMW) + kChars * sizeof(wchar_t);
+  HWND list_;
+  HANDLE process_ = nullptr;
+  void* memory_ = nullptr;
+};
+
+ExplorerWindow Read(HWND window) {
+  ExplorerWindow w;
+  // The address box (a ComboBoxEx32 with an Edit in it), else the title.
+  // Wine's explorer shows the folder's display name in both.
+  if (HWND edit = FindDescendant(window, L"Edit")) w.folder = TextOf(edit);
+  if (w.folder.empty()) w.folder = TextOf(window);
+  HWND list = FindDescendant(window, L"SysListView32");
+  if (!list) return w;
+  RemoteListView view(list);
+  if (!view.ok()) return w;
+  for (int i = view.Next(-1, LVNI_SELECTED); i >= 0; i = view.Next(i, LVNI_SELECTED)) {
+    if (!(view.State(i, LVIS_SELECTED) & LVIS_SELECTED)) continue;
+    w.selected.push_back(view.Text(i));
+    if (w.selected.size() > 1000) break;
+  }
+  int focused = view.Next(-1, LVNI_FOCUSED);
+  if (focused >= 0 && (view.State(focused, LVIS_FOCUSED) & LVIS_FOCUSED)) {
+    w.focused = view.Text(focused);
+    w.has_focused = true;
+  }
+  return w;
+}
+
+std::vector<HWND> ExplorerWindows() {
+  std::vector<HWND> found;
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        if (IsExplorer(window)) reinterpret_cast<std::vector<HWND>*>(data)->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+std::vector<ExplorerWindow> ReadAll() {
+  std::vector<ExplorerWindow> all;
+  for (HWND window : ExplorerWindows()) all.push_back(Read(window));
+  return all;
+}
+
+void Print(const std::vector<ExplorerWindow>& all) {
+  std::wstring out;
+  for (const ExplorerWindow& w : all) {
+    out += L"window\t" + w.folder + L"\n";
+    for (const std::wstring& item : w.selected) out += L"selected\t" + w.folder + L"\t" + item + L"\n";
+    if (w.has_focused) out += L"focused\t" + w.folder + L"\t" + w.focused + L"\n";
+  }
+  Out(out);
+}
+
+bool SameText(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
+                              TRUE) == CSTR_EQUAL;
+}
+
+// True when a window (showing `folder`, unless null) has `item` selected, no
+// other item, and `item` focused: the state a reveal leaves.
+bool Shows(const std::vector<ExplorerWindow>& all, const std::wstring& item, const wchar_t* folder) {
+  for (const ExplorerWindow& w : all) {
+    if (folder && !SameText(w.folder, folder)) continue;
+    if (w.selected.size() == 1 && w.selected[0] == item && w.has_focused && w.focused == item) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Seconds(const wchar_t* text, double* seconds) {
+  wchar_t* end = nullptr;
+  *seconds = wcstod(text, &end);
+  return end != text && *end == L'\0' && *seconds >= 0 && *seconds <= 3600;
+}
+
+int Wait(double seconds, const std::wstring& item, const wchar_t* folder) {
+  ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+  std::vector<ExplorerWindow> all;
+  for (;;) {
+    all = ReadAll();
+    if (Shows(all, item, folder)) {
+      Print(all);
+      return 0;
+    }
+    if (GetTickCount64() >= deadline) break;
+    Sleep(100);
+  }
+  Print(all);
+  Err(L"listview_probe: no explorer window shows " + item + L" selected alone and focused\n");
+  return 1;
+}
+
+int Reveal(const wchar_t* path) {
+  HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  PIDLIST_ABSOLUTE item = nullptr;
+  HRESULT hr = SHParseDisplayName(path, nullptr, &item, 0, nullptr);
+  if (FAILED(hr)) {
+    Err(L"listview_probe: SHParseDisplayName " + Hex(static_cast<DWORD>(hr)) + L"\n");
+    if (SUCCEEDED(init)) CoUninitialize();
+    return 1;
+  }
+  hr = SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
+  CoTaskMemFree(item);
+  if (SUCCEEDED(init)) CoUninitialize();
+  if (hr != S_OK) {
+    Err(L"listview_probe: SHOpenFolderAndSelectItems " + Hex(static_cast<DWORD>(hr)) + L"\n");
+    return 1;
+  }
+  return 0;
+}
+
+int Close(double seconds) {
+  for (HWND window : ExplorerWindows()) PostMessageW(window, WM_CLOSE, 0, 0);
+  ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+  while (!ExplorerWindows().empty()) {
+    if (GetTickCount64() >= deadline) {
+      Err(L"listview_probe: explorer windows still open\n");
+      return 1;
+    }
+    Sleep(50);
+  }
+  return 0;
+}
+
+int Usage() {
+  Err(L"usage: listview_probe list | wait SECONDS ITEM [DIR] | reveal PATH | close SECONDS\n");
+  return 2;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  double seconds = 0;
+  std::wstring mode = argc > 1 ? argv[1] : L"";
+  if (mode == L"list" && argc == 2) {
+    Print(ReadAll());
+    return 0;
+  }
+  if (mode == L"wait" && (argc == 4 || argc == 5) && Seconds(argv[2], &seconds)) {
+    return Wait(seconds, argv[3], argc == 5 ? argv[4] : nullptr);
+  }
+  if (mode == L"reveal" && argc == 3) return Reveal(argv[2]);
+  if (mode == L"close" && argc == 3 && Seconds(argv[2], &seconds)) return Close(seconds);
+  return Usage();
+}
