@@ -21,5 +21,6 @@ add_link_options(-static -Wl,--dynamicbase,--nxcompat,--high-entropy-va)
 
 find_program(FOLDERBEACON_WINE NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(FOLDERBEACON_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${FOLDERBEACON_WINE})
+  # Through a guard that refuses to run without a WINEPREFIX of the caller's.
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-emulator.sh ${FOLDERBEACON_WINE})
 endif()
