@@ -17,8 +17,8 @@ struct WindowsLink {
 };
 
 /// The link for the full path `path` (base::FullPathName): on a mapped
-/// drive, MakeWindowsLink of its UNC path (network.universalNameOf), else
-/// of `path` itself. Errors as MakeWindowsLink's, naming `path`.
+/// drive, MakeWindowsLink of its UNC path (network.universalNameOf, asked
+/// only about a path on a drive), else of `path` itself. Errors as MakeWindowsLink's, naming `path`.
 base::Result<WindowsLink> LinkOfWindowsPath(const std::string& path, const system::Network& network);
 
 }  // namespace folderbeacon::link

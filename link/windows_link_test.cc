@@ -16,6 +16,8 @@ system::Network driveP() {
   system::Network network;
   network.connectionOf = [](const std::string&) { return std::optional<std::string>(); };
   network.universalNameOf = [](const std::string& path) -> std::optional<std::string> {
+    // Asked about a drive's path only.
+    EXPECT_EQ(path[1], ':') << path;
     if (path.rfind("P:\\", 0) != 0) return std::nullopt;
     return R"(\\fs\projects)" + (path.size() > 3 ? path.substr(2) : "");
   };
