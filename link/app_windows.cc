@@ -36,7 +36,8 @@ struct Settings {
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 // The output line for one argument, or an error already printed.
-bool lineFor(const std::string& arg, const Settings& settings, const system::Network& network, std::string& line) {
+bool lineFor(const std::string& arg, const Settings& settings, const system::Network& network,
+             std::string& line) {
   if (base::HasNul(arg)) {
     printLine(stderr, "cannot link " + base::Quote(arg) + ": it holds a NUL byte, which no file name can");
     return false;

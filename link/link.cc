@@ -118,7 +118,8 @@ base::Result<std::string> MakeWindowsLink(std::string_view path) {
     return MakeShareLink(*share, path);
   }
   if (path.size() < 3 || !url_parser::looksLikeWindowsDrive(path.substr(0, 2)) || path[2] != '\\') {
-    return {"", cannotLink(path, "a link names a file on a drive (C:\\...) or on a share (\\\\SERVER\\SHARE\\...)")};
+    return {"", cannotLink(
+                    path, "a link names a file on a drive (C:\\...) or on a share (\\\\SERVER\\SHARE\\...)")};
   }
   // The "//" route decodes twice, hence "%" as "%2525"; the drive's colon
   // stays as it is, which the Windows rules read as a drive.

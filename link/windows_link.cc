@@ -14,7 +14,8 @@ base::Result<WindowsLink> LinkOfWindowsPath(const std::string& path, const syste
   base::Result<std::string> link = MakeWindowsLink(unc);
   if (!link.ok()) {
     // Also as the user wrote it, which is what they look for.
-    if (unc != path) return {{}, base::Error::New(base::Quote(path) + " is " + unc + ": " + link.err.message())};
+    if (unc != path)
+      return {{}, base::Error::New(base::Quote(path) + " is " + unc + ": " + link.err.message())};
     return {{}, link.err};
   }
   return {{std::move(link.value), std::string(WindowsLinkName(unc))}, {}};

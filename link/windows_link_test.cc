@@ -45,9 +45,10 @@ TEST(LinkOfWindowsPath, GivesAMappedDrivesPathItsShareLink) {
     EXPECT_EQ(url_parser::ShareLinkOf(link.value.link), c.share) << c.path;
   }
   const base::Result<WindowsLink> bad = LinkOfWindowsPath(R"(P:\a )", driveP());
-  EXPECT_EQ(bad.err.message(),
-            R"("P:\\a " is \\fs\projects\a : cannot link "\\\\fs\\projects\\a ": links drop white space at the )"
-            "end of a path");
+  EXPECT_EQ(
+      bad.err.message(),
+      R"("P:\\a " is \\fs\projects\a : cannot link "\\\\fs\\projects\\a ": links drop white space at the )"
+      "end of a path");
 }
 
 }  // namespace

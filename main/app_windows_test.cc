@@ -126,9 +126,9 @@ TEST(FollowLink, RefusesShareLinksTouchingNothingAndTellsTheServer) {
 TEST(FollowLink, ShowsShareLinksOfAKnownServerAndNoOther) {
   const std::vector<std::string> report = {R"(attributes \\fs\projects\Q3\report.pdf)",
                                            R"(showSelected \\fs\projects\Q3\report.pdf)"};
-  for (const std::string link : {"folderbeacon://fs/projects/Q3/report.pdf",
-                                 R"(folderbeacon:\\fs\projects\Q3\report.pdf)",
-                                 "folderbeacon://fs/projects/Q3/x/../report.pdf"}) {
+  for (const std::string link :
+       {"folderbeacon://fs/projects/Q3/report.pdf", R"(folderbeacon:\\fs\projects\Q3\report.pdf)",
+        "folderbeacon://fs/projects/Q3/x/../report.pdf"}) {
     // The administrator's list in another letter case.
     const Followed run = follow(link, {"FS"});
     EXPECT_EQ(run.status, 0) << link;

@@ -52,9 +52,10 @@ kde="kwin-wayland kde-spectacle qtwayland5 xdg-desktop-portal-kde
 # file managers, and KIO's smb worker for Dolphin.
 shares="samba gvfs-backends gvfs-fuse iproute2 kio-extras"
 # The Windows build: Debian's mingw-w64 cross compiler (posix threads), wine
-# to run its tests, and GoogleTest's sources, built for Windows with the
+# to run its tests, strace to show that a link touches no unknown server,
+# and GoogleTest's sources, built for Windows with the
 # tests (the "build" set makes the Unicode tables on this machine).
-windows="g++-mingw-w64-x86-64-posix wine wine64 googletest"
+windows="g++-mingw-w64-x86-64-posix wine wine64 googletest strace"
 
 # Packages installed with their recommendations, and those without.
 heavy=""

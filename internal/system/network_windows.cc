@@ -36,7 +36,8 @@ std::optional<std::string> universalNameOfPath(const std::string& path) {
   std::vector<unsigned char> buffer(sizeof(UNIVERSAL_NAME_INFOW) + MAX_PATH * sizeof(wchar_t));
   for (;;) {
     DWORD size = DWORD(buffer.size());
-    const DWORD status = WNetGetUniversalNameW(wide->c_str(), UNIVERSAL_NAME_INFO_LEVEL, buffer.data(), &size);
+    const DWORD status =
+        WNetGetUniversalNameW(wide->c_str(), UNIVERSAL_NAME_INFO_LEVEL, buffer.data(), &size);
     if (status == ERROR_MORE_DATA) {
       buffer.resize(size);
       continue;

@@ -126,7 +126,8 @@ TEST(Status, TellsBothKeysAndWhichOneWindowsUses) {
 }
 
 TEST(Status, SupportsSharesAndTellsTheKnownServers) {
-  const std::string list = R"(the administrator's list of servers HKLM\SOFTWARE\Policies\FolderBeacon\Servers: )";
+  const std::string list =
+      R"(the administrator's list of servers HKLM\SOFTWARE\Policies\FolderBeacon\Servers: )";
   const std::string other = "; files on shares of other servers are not shown";
   FakeRegistry none;
   const base::Result<status::Status> nothing = none.manager().Status(kExe);
@@ -135,12 +136,14 @@ TEST(Status, SupportsSharesAndTellsTheKnownServers) {
   EXPECT_THAT(nothing.value.Notes, Contains("drives mapped to shares: 0" + other));
 
   FakeRegistry some;
-  some.keys[{Hive::kLocalMachine, std::string(kServersKey)}] = {{"1", "fs"}, {"2", " nas.corp.example "}, {"3", ""}};
+  some.keys[{Hive::kLocalMachine, std::string(kServersKey)}] = {
+      {"1", "fs"}, {"2", " nas.corp.example "}, {"3", ""}};
   some.drives["P:"] = R"(\\fs\projects)";
   some.keys[{Hive::kCurrentUser, "Network\\Q"}] = {{"RemotePath", R"(\\old\docs)"}};
   const base::Result<status::Status> st = some.manager().Status(kExe);
   EXPECT_THAT(st.value.Notes, Contains(list + "2 (fs, nas.corp.example)"));
-  EXPECT_THAT(st.value.Notes, Contains(R"(drives mapped to shares: 2 (P: \\fs\projects, Q: \\old\docs))" + other));
+  EXPECT_THAT(st.value.Notes,
+              Contains(R"(drives mapped to shares: 2 (P: \\fs\projects, Q: \\old\docs))" + other));
 }
 
 TEST(ProgramOfCommand, ReadsTheProgramAsTheShellDoes) {

@@ -25,7 +25,8 @@ std::string whyNotTouched(const KnownServers& known, const std::string& server, 
       "their shares, or the administrator's list), and even looking at a file on another makes Windows "
       "send your sign-in to it, so nothing on it was touched";
   if (const std::string similar = known.NearMiss(server); !similar.empty()) {
-    text += " (" + base::Quote(similar) + " is known, but a full and a short server name count as different "
+    text += " (" + base::Quote(similar) +
+            " is known, but a full and a short server name count as different "
             "servers)";
   }
   return text + ": if you trust that server, map a network drive to " + share +
@@ -33,7 +34,9 @@ std::string whyNotTouched(const KnownServers& known, const std::string& server, 
          " to FolderBeacon's list of servers (HKLM\\" + std::string(kServersKey) + ")";
 }
 
-std::string shareRootOf(const url_parser::ShareLink& link) { return "\\\\" + link.server + "\\" + link.share; }
+std::string shareRootOf(const url_parser::ShareLink& link) {
+  return "\\\\" + link.server + "\\" + link.share;
+}
 
 // The lexical parent of a full path "X:\..." that is not a root: "X:\" for
 // an element right below it.
@@ -119,8 +122,8 @@ Error Manager::showOnShare(const url_parser::ShareLink& link) const {
     const std::optional<std::uint32_t> attributes = shell.attributes(dir);
     if (attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return shell.showSelected(dir);
   }
-  return Error::New(base::Quote(path) + " does not exist, and neither does any folder above it on the share " +
-                    root);
+  return Error::New(base::Quote(path) +
+                    " does not exist, and neither does any folder above it on the share " + root);
 }
 
 Error Manager::Notify(const std::string& summary, const std::string& body) const {

@@ -151,7 +151,9 @@ TEST(OpenShare, RefusesAServerThisComputerDoesNotUseAndTouchesNothing) {
       {"nothing known", [](FakeShell&) {}, ""},
       {"another server mapped", [](FakeShell& s) { s.registry.drives["P:"] = R"(\\nas\projects)"; }, ""},
       {"an entry of another type",
-       [](FakeShell& s) { s.registry.keys[{Hive::kLocalMachine, std::string(kServersKey)}] = {{"fs", ""}}; },
+       [](FakeShell& s) {
+         s.registry.keys[{Hive::kLocalMachine, std::string(kServersKey)}] = {{"fs", ""}};
+       },
        ""},
       // A full name is not taken for the short one, nor the other way round.
       {"the full name listed",
@@ -164,7 +166,8 @@ TEST(OpenShare, RefusesAServerThisComputerDoesNotUseAndTouchesNothing) {
     FakeShell shell;
     c.setUp(shell);
     const Error err = shell.manager().OpenShare({"fs", "projects", "Q3/report.pdf"});
-    EXPECT_THAT(err.message(), HasSubstr(R"(the share "projects" on the server "fs" is not opened)")) << c.what;
+    EXPECT_THAT(err.message(), HasSubstr(R"(the share "projects" on the server "fs" is not opened)"))
+        << c.what;
     EXPECT_THAT(err.message(), HasSubstr(R"(map a network drive to \\fs\projects in Explorer)")) << c.what;
     EXPECT_THAT(err.message(), HasSubstr(R"(ask your administrator to add "fs" to FolderBeacon's list of )"
                                          R"(servers (HKLM\SOFTWARE\Policies\FolderBeacon\Servers))"))

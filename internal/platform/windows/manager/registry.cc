@@ -127,6 +127,8 @@ base::Error deleteKeyIfEmpty(Hive hive, const std::string& key) {
 
 }  // namespace
 
-Registry RealRegistry() { return Registry{readValue, stringValues, keyExists, writeValue, deleteValue, deleteKeyIfEmpty}; }
+Registry RealRegistry() {
+  return Registry{readValue, stringValues, keyExists, writeValue, deleteValue, deleteKeyIfEmpty};
+}
 
 }  // namespace folderbeacon::platform::windows_manager

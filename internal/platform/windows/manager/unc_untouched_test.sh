@@ -21,6 +21,7 @@ server=fbunknown$$
 share=$WINEPREFIX/dosdevices/unc/$server/share
 list='HKLM\SOFTWARE\Policies\FolderBeacon\Servers'
 scratch=$(mktemp -d)
+# shellcheck disable=SC2317  # run by the EXIT trap
 finish() {
   timeout 60 wine64 reg delete "$list" /v "$server" /f < /dev/null > /dev/null 2>&1 || true
   rm -rf "$WINEPREFIX/dosdevices/unc/$server" "$scratch"
