@@ -58,8 +58,8 @@ std::vector<std::pair<std::string, std::string>> stringValues(Hive hive, const s
         type != REG_SZ) {
       continue;
     }
-    std::wstring text(data.data(), dataSize / sizeof(wchar_t));
-    while (!text.empty() && text.back() == L'\0') text.pop_back();
+    std::wstring_view text(data.data(), dataSize / sizeof(wchar_t));
+    while (!text.empty() && text.back() == L'\0') text.remove_suffix(1);
     values.emplace_back(base::Narrow(std::wstring_view(name.data(), nameSize)), base::Narrow(text));
   }
   RegCloseKey(handle);
