@@ -53,8 +53,9 @@ struct Shell {
 Shell RealShell();
 
 /// The administrator's list of servers, below HKLM (where Group Policy puts
-/// a policy's lists): each string value is one server, its text the name.
-/// The value names are not read; Group Policy's list writes "1", "2", ...
+/// a policy's lists): each string value (REG_SZ) is one server, its text
+/// the name. The value names are not read; Group Policy's list writes "1",
+/// "2", ...
 inline constexpr std::string_view kServersKey = "SOFTWARE\\Policies\\FolderBeacon\\Servers";
 
 /// The servers this computer already uses, as they are written there.
