@@ -4,6 +4,7 @@
 
 #include "internal/base/path.h"
 #include "internal/base/text.h"
+#include "internal/shares/unc.h"
 #include "internal/url_parser/url_parser.h"
 
 namespace folderbeacon::link {
@@ -107,6 +108,41 @@ base::Result<std::string> MakeShareLink(const url_parser::ShareLink& share, std:
   }
   if (!onWindows.ok()) return {"", cannotLink(what, onWindows.err.message())};
   return {"", cannotLink(what, "its link leads to " + base::Quote(onWindows.value))};
+}
+
+base::Result<std::string> MakeWindowsLink(std::string_view path) {
+  if (std::optional<url_parser::ShareLink> share = shares::ShareOfUNCPath(path)) {
+    if (shares::UNCPathOf(*share) != path) {
+      return {"", cannotLink(path, "its link leads to " + base::Quote(shares::UNCPathOf(*share)))};
+    }
+    return MakeShareLink(*share, path);
+  }
+  if (path.size() < 3 || !url_parser::looksLikeWindowsDrive(path.substr(0, 2)) || path[2] != '\\') {
+    return {"", cannotLink(
+                    path, "a link names a file on a drive (C:\\...) or on a share (\\\\SERVER\\SHARE\\...)")};
+  }
+  // The "//" route decodes twice, hence "%" as "%2525"; the drive's colon
+  // stays as it is, which the Windows rules read as a drive.
+  std::string link = "folderbeacon:///";
+  link += path.substr(0, 2);
+  std::string rest(path.substr(2));
+  for (char& c : rest) {
+    if (c == '\\') c = '/';
+  }
+  appendEscaped(rest, "%2525", link);
+  const base::Result<std::string> back = url_parser::ParseFolderBeaconURLForOS(link, "windows");
+  if (back.ok() && back.value == path) return {std::move(link), base::Error()};
+  if (base::TrimSpace(path) != path) {
+    return {"", cannotLink(path, "links drop white space at the end of a path")};
+  }
+  if (!back.ok()) return {"", cannotLink(path, back.err.message())};
+  return {"", cannotLink(path, "its link leads to " + base::Quote(back.value))};
+}
+
+std::string_view WindowsLinkName(std::string_view path) {
+  const size_t slash = path.find_last_of('\\');
+  if (slash == std::string_view::npos || slash + 1 == path.size()) return path;
+  return path.substr(slash + 1);
 }
 
 std::string_view ShareLinkName(const url_parser::ShareLink& share) {

@@ -48,6 +48,19 @@ std::string EncodeShareLink(const url_parser::ShareLink& share);
 /// cannot link "WHAT": REASON
 base::Result<std::string> MakeShareLink(const url_parser::ShareLink& share, std::string_view what);
 
+/// The link for `path`, a full Windows path: "folderbeacon:///C:/DIR/NAME"
+/// for a path on a drive (escaped as EncodeShareLink escapes), the share
+/// link (MakeShareLink) for a UNC path \\SERVER\SHARE\REST. Checked: the
+/// link parser reads the link back by the Windows rules as exactly `path`.
+/// Fails as MakeLink does; a path that is neither is refused with
+/// "cannot link "PATH": a link names a file on a drive (C:\...) or on a
+/// share (\\SERVER\SHARE\...)".
+base::Result<std::string> MakeWindowsLink(std::string_view path);
+
+/// The name a link to the full Windows `path` shows: its last element, or
+/// the path itself for a drive's root.
+std::string_view WindowsLinkName(std::string_view path);
+
 /// The name a link to `share` shows: the last element of its rest, else the
 /// share.
 std::string_view ShareLinkName(const url_parser::ShareLink& share);

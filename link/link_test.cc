@@ -174,6 +174,62 @@ TEST(PathFromFileURI, DecodesLocalFileURIs) {
   }
 }
 
+TEST(MakeWindowsLink, RoundTripsThroughTheParserByTheWindowsRules) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"(C:\Users\me\a b.pdf)", "folderbeacon:///C:/Users/me/a%20b.pdf"},
+      {R"(C:\)", "folderbeacon:///C:/"},
+      {"d:\\100%\\#1 caf\xc3\xa9.txt", "folderbeacon:///d:/100%2525/%231%20caf%C3%A9.txt"},
+      {R"(C:\a%20b\x;y=z&w)", "folderbeacon:///C:/a%252520b/x%3By%3Dz%26w"},
+      {R"(\\fs\projects\Q3\report.pdf)", "folderbeacon://fs/projects/Q3/report.pdf"},
+      {R"(\\fs.corp.example\c$\a b\100%)", "folderbeacon://fs.corp.example/c%24/a%20b/100%2525"},
+      {R"(\\fs\projects)", "folderbeacon://fs/projects"},
+  };
+  for (const auto& [path, link] : cases) {
+    const base::Result<std::string> made = MakeWindowsLink(path);
+    ASSERT_TRUE(made.ok()) << path << ": " << made.err.message();
+    EXPECT_EQ(made.value, link) << path;
+    EXPECT_EQ(url_parser::ParseFolderBeaconURLForOS(made.value, "windows").value, path) << path;
+  }
+}
+
+TEST(MakeWindowsLink, AShareLinkNamesTheSameShareOnLinux) {
+  const std::vector<std::pair<std::string, url_parser::ShareLink>> cases = {
+      {R"(\\fs\projects\Q3\report.pdf)", {"fs", "projects", "Q3/report.pdf"}},
+      {R"(\\FS\Team Share\a #1\100%.txt)", {"FS", "Team Share", "a #1/100%.txt"}},
+      {R"(\\fs\projects)", {"fs", "projects", ""}},
+  };
+  for (const auto& [path, share] : cases) {
+    const base::Result<std::string> link = MakeWindowsLink(path);
+    ASSERT_TRUE(link.ok()) << path << ": " << link.err.message();
+    EXPECT_EQ(url_parser::ShareLinkOf(link.value), share) << path;
+    std::string slash = "/" + share.server + "/" + share.share + (share.rest.empty() ? "" : "/" + share.rest);
+    EXPECT_EQ(url_parser::ParseFolderBeaconURLForOS(link.value, "linux").value, slash) << path;
+  }
+}
+
+TEST(MakeWindowsLink, RefusesWhatNoLinkGivesBack) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"(C:\a\b )", R"(cannot link "C:\\a\\b ": links drop white space at the end of a path)"},
+      {R"(\\?\C:\x)", "a link names a file on a drive"},
+      {R"(\\fs)", "a link names a file on a drive"},
+      {R"(\\fs@SSL\DavWWWRoot\x)", "a link names a file on a drive"},
+      {R"(\\fs\projects\a\..\b)", R"(its link leads to "\\\\fs\\projects\\b")"},
+      {"relative\\x", "a link names a file on a drive"},
+      {"C:", "a link names a file on a drive"},
+  };
+  for (const auto& [path, error] : cases) {
+    const base::Result<std::string> link = MakeWindowsLink(path);
+    EXPECT_FALSE(link.ok()) << path;
+    EXPECT_NE(link.err.message().find(error), std::string::npos) << path << ": " << link.err.message();
+  }
+}
+
+TEST(WindowsLinkName, IsTheLastElementOrTheRoot) {
+  EXPECT_EQ(WindowsLinkName(R"(C:\Users\me\a b.pdf)"), "a b.pdf");
+  EXPECT_EQ(WindowsLinkName(R"(C:\)"), R"(C:\)");
+  EXPECT_EQ(WindowsLinkName(R"(\\fs\projects)"), "projects");
+}
+
 TEST(LastElement, IsTheNameShown) {
   EXPECT_EQ(LastElement("/a/b c"), "b c");
   EXPECT_EQ(LastElement("/a"), "a");

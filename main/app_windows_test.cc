@@ -11,6 +11,7 @@
 #include "internal/base/executable.h"
 #include "internal/base/win32.h"
 #include "internal/platform/windows/manager/manager.h"
+#include "internal/platform/windows/manager/test_support.h"
 #include "main/app.h"
 
 namespace folderbeacon::main {
@@ -40,8 +41,9 @@ struct Followed {
   std::vector<std::string> calls;
 };
 
-// Follows `link` on a machine where C:\Users\me holds a few files.
-Followed follow(const std::string& link) {
+// Follows `link` on a machine where C:\Users\me holds a few files, and so
+// does \\fs\projects, on a server this machine uses when `servers` lists it.
+Followed follow(const std::string& link, const std::vector<std::string>& servers = {}) {
   const std::map<std::string, std::uint32_t> existing = {
       {"C:\\", FILE_ATTRIBUTE_DIRECTORY},
       {"C:\\Users", FILE_ATTRIBUTE_DIRECTORY},
@@ -51,9 +53,17 @@ Followed follow(const std::string& link) {
       {"C:\\Users\\me\\report.pdf", FILE_ATTRIBUTE_ARCHIVE},
       {"C:\\Users\\me\\setup.exe", FILE_ATTRIBUTE_ARCHIVE},
       {"C:\\Users\\me\\run.bat", FILE_ATTRIBUTE_ARCHIVE},
+      {"\\\\fs\\projects", FILE_ATTRIBUTE_DIRECTORY},
+      {"\\\\fs\\projects\\Q3", FILE_ATTRIBUTE_DIRECTORY},
+      {"\\\\fs\\projects\\Q3\\report.pdf", FILE_ATTRIBUTE_ARCHIVE},
   };
   Followed run{0, {}};
-  Manager manager;
+  platform::windows_manager::FakeRegistry registry;
+  for (const std::string& server : servers) {
+    registry.keys[{platform::windows_manager::Hive::kLocalMachine,
+                   std::string(platform::windows_manager::kServersKey)}][server] = server;
+  }
+  Manager manager = registry.manager();
   manager.shell.attributes = [&](const std::string& path) -> std::optional<std::uint32_t> {
     run.calls.push_back("attributes " + path);
     const auto it = existing.find(path);
@@ -110,6 +120,26 @@ TEST(FollowLink, RefusesShareLinksTouchingNothingAndTellsTheServer) {
     ASSERT_EQ(run.calls.size(), 1u) << link;
     EXPECT_THAT(run.calls[0], StartsWith("tell ")) << link;
     EXPECT_THAT(run.calls[0], HasSubstr("the server \"fs")) << link;
+  }
+}
+
+TEST(FollowLink, ShowsShareLinksOfAKnownServerAndNoOther) {
+  const std::vector<std::string> report = {R"(attributes \\fs\projects\Q3\report.pdf)",
+                                           R"(showSelected \\fs\projects\Q3\report.pdf)"};
+  for (const std::string link :
+       {"folderbeacon://fs/projects/Q3/report.pdf", R"(folderbeacon:\\fs\projects\Q3\report.pdf)",
+        "folderbeacon://fs/projects/Q3/x/../report.pdf"}) {
+    // The administrator's list in another letter case.
+    const Followed run = follow(link, {"FS"});
+    EXPECT_EQ(run.status, 0) << link;
+    EXPECT_EQ(run.calls, report) << link;
+  }
+  for (const std::string link : {"folderbeacon://fs.corp.example/projects/Q3/report.pdf",
+                                 "folderbeacon://fs:445/projects/x", "folderbeacon://nas/projects/x"}) {
+    const Followed run = follow(link, {"fs"});
+    EXPECT_EQ(run.status, 1) << link;
+    ASSERT_EQ(run.calls.size(), 1u) << link;
+    EXPECT_THAT(run.calls[0], StartsWith("tell ")) << link;
   }
 }
 

@@ -28,6 +28,21 @@ std::string Narrow(std::wstring_view text) {
   return out;
 }
 
+Result<std::string> FullPathName(const std::wstring& wide, std::string_view path) {
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetFullPathNameW(wide.c_str(), DWORD(full.size()), full.data(), nullptr);
+    if (n == 0) return {"", Win32PathError("GetFullPathName", path, GetLastError())};
+    if (n < full.size()) {
+      full.resize(n);
+      break;
+    }
+    full.resize(n);
+  }
+  while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
+  return {Narrow(full), {}};
+}
+
 std::string Win32ErrorText(unsigned long code) {
   wchar_t* buffer = nullptr;
   const DWORD flags =

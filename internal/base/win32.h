@@ -19,6 +19,12 @@ std::optional<std::wstring> Widen(std::string_view text);
 /// U+FFFD.
 std::string Narrow(std::wstring_view text);
 
+/// The full path of `wide` (GetFullPathNameW: made absolute against the
+/// current folder, "." and ".." resolved, no file looked at) in UTF-8, with
+/// trailing separators dropped except a drive root's. Errors name `path`,
+/// the text `wide` came from: "GetFullPathName PATH: reason".
+Result<std::string> FullPathName(const std::wstring& wide, std::string_view path);
+
 /// The system's English description of the Win32 error `code`, starting with
 /// a lower-case letter and without the final period ("access is denied");
 /// "error N" when it has none.

@@ -37,6 +37,13 @@ Error foreignLeft(const Registry& registry, std::string_view what) {
                     std::string(what));
 }
 
+// "0", or the count and the items: "2 (fs, nas)".
+std::string countedList(const std::vector<std::string>& items) {
+  std::string text = std::to_string(items.size());
+  for (size_t i = 0; i < items.size(); ++i) text += (i == 0 ? " (" : ", ") + items[i];
+  return items.empty() ? text : text + ")";
+}
+
 }  // namespace
 
 std::string ProgramOfCommand(std::string_view command) {
@@ -104,8 +111,9 @@ Result<status::Status> Manager::Status(const std::string& executablePath) const 
   status::Status st;
   st.OS = "windows";
   st.CurrentExecutable = executablePath;
-  st.SupportLevel = std::string(status::SupportLevel::Partial);
-  st.SupportReason = "files are shown in Explorer; files on network shares are not shown yet";
+  st.SupportLevel = std::string(status::SupportLevel::Supported);
+  st.SupportReason =
+      "files are shown in Explorer, and files on network shares of the servers this computer already uses";
 
   const std::optional<std::string> user = registry.read(Hive::kCurrentUser, std::string(kCommandKey), "");
   const std::optional<std::string> machine = registry.read(Hive::kLocalMachine, std::string(kCommandKey), "");
@@ -136,6 +144,15 @@ Result<status::Status> Manager::Status(const std::string& executablePath) const 
   if (used && !IsFolderBeacon(st.HandlerTarget)) {
     st.Notes.push_back("links go to " + st.HandlerTarget + ", not to FolderBeacon");
   }
+  // What tells the servers whose shares links may show.
+  const KnownServers known = knownServers();
+  std::vector<std::string> listed, mapped;
+  for (const std::string& server : known.listed) listed.push_back(server);
+  for (const auto& [drive, share] : known.mapped) mapped.push_back(drive + " " + share);
+  st.Notes.push_back("the administrator's list of servers HKLM\\" + std::string(kServersKey) + ": " +
+                     countedList(listed));
+  st.Notes.push_back("drives mapped to shares: " + countedList(mapped) +
+                     "; files on shares of other servers are not shown");
   st.Notes = status::CleanNotes(st.Notes);
   return {st, {}};
 }

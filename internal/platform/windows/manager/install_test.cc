@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "internal/platform/windows/manager/manager.h"
+#include "internal/platform/windows/manager/test_support.h"
 
 namespace folderbeacon::platform::windows_manager {
 namespace {
@@ -13,55 +14,12 @@ namespace {
 using ::testing::Contains;
 using ::testing::HasSubstr;
 
-using Values = std::map<std::string, std::string>;
-using Keys = std::map<std::pair<Hive, std::string>, Values>;
-
 const std::string kClass(kClassKey);
 const std::string kCommand(kCommandKey);
 const std::string kShell = kClass + "\\shell";
 const std::string kOpen = kShell + "\\open";
 const std::string kExe = R"(C:\Users\me\FolderBeacon\folderbeacon.exe)";
 const std::string kOurs = R"("C:\Users\me\FolderBeacon\folderbeacon.exe" "%1")";
-
-// A registry of keys in memory; writing a key makes the keys above it.
-struct FakeRegistry {
-  Keys keys;
-
-  Manager manager() {
-    Manager m;
-    m.registry.read = [this](Hive hive, const std::string& key,
-                             const std::string& name) -> std::optional<std::string> {
-      const auto k = keys.find({hive, key});
-      if (k == keys.end()) return std::nullopt;
-      const auto v = k->second.find(name);
-      if (v == k->second.end()) return std::nullopt;
-      return v->second;
-    };
-    m.registry.exists = [this](Hive hive, const std::string& key) { return keys.count({hive, key}) > 0; };
-    m.registry.write = [this](Hive hive, const std::string& key, const std::string& name,
-                              const std::string& value) {
-      for (size_t slash = key.find('\\'); slash != std::string::npos; slash = key.find('\\', slash + 1)) {
-        keys.try_emplace({hive, key.substr(0, slash)});
-      }
-      keys[{hive, key}][name] = value;
-      return base::Error{};
-    };
-    m.registry.removeValue = [this](Hive hive, const std::string& key, const std::string& name) {
-      if (const auto k = keys.find({hive, key}); k != keys.end()) k->second.erase(name);
-      return base::Error{};
-    };
-    m.registry.removeKeyIfEmpty = [this](Hive hive, const std::string& key) {
-      const auto k = keys.find({hive, key});
-      if (k == keys.end() || !k->second.empty()) return base::Error{};
-      for (const auto& [other, values] : keys) {
-        if (other.first == hive && other.second.starts_with(key + "\\")) return base::Error{};
-      }
-      keys.erase(k);
-      return base::Error{};
-    };
-    return m;
-  }
-};
 
 // The keys above the class key, which are not FolderBeacon's.
 Keys software(Hive hive) { return {{{hive, "Software"}, {}}, {{hive, "Software\\Classes"}, {}}}; }
@@ -165,6 +123,27 @@ TEST(Status, TellsBothKeysAndWhichOneWindowsUses) {
                                          (c.user ? "runs " + *c.user : std::string("not present"))))
         << name;
   }
+}
+
+TEST(Status, SupportsSharesAndTellsTheKnownServers) {
+  const std::string list =
+      R"(the administrator's list of servers HKLM\SOFTWARE\Policies\FolderBeacon\Servers: )";
+  const std::string other = "; files on shares of other servers are not shown";
+  FakeRegistry none;
+  const base::Result<status::Status> nothing = none.manager().Status(kExe);
+  EXPECT_EQ(nothing.value.SupportLevel, status::SupportLevel::Supported);
+  EXPECT_THAT(nothing.value.Notes, Contains(list + "0"));
+  EXPECT_THAT(nothing.value.Notes, Contains("drives mapped to shares: 0" + other));
+
+  FakeRegistry some;
+  some.keys[{Hive::kLocalMachine, std::string(kServersKey)}] = {
+      {"1", "fs"}, {"2", " nas.corp.example "}, {"3", ""}};
+  some.drives["P:"] = R"(\\fs\projects)";
+  some.keys[{Hive::kCurrentUser, "Network\\Q"}] = {{"RemotePath", R"(\\old\docs)"}};
+  const base::Result<status::Status> st = some.manager().Status(kExe);
+  EXPECT_THAT(st.value.Notes, Contains(list + "2 (fs, nas.corp.example)"));
+  EXPECT_THAT(st.value.Notes,
+              Contains(R"(drives mapped to shares: 2 (P: \\fs\projects, Q: \\old\docs))" + other));
 }
 
 TEST(ProgramOfCommand, ReadsTheProgramAsTheShellDoes) {

@@ -1,5 +1,6 @@
 // Link mode on Windows: the item selected in Explorer, else the nearest
-// existing folder; nothing on a network share and no device is ever touched.
+// existing folder; nothing on a share of a server this computer does not use
+// yet, and no device, is ever touched.
 #include "internal/platform/windows/manager/manager.h"
 
 #include <windows.h>
@@ -7,6 +8,7 @@
 #include "internal/base/sys_error.h"
 #include "internal/base/text.h"
 #include "internal/base/win32.h"
+#include "internal/shares/unc.h"
 #include "internal/url_parser/url_parser.h"
 
 namespace folderbeacon::platform::windows_manager {
@@ -15,33 +17,25 @@ namespace {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-// Why a share is not touched: the one text for a share link and for a
-// network path, so that both read alike.
-constexpr std::string_view kWhyNotTouched =
-    "FolderBeacon does not yet tell which servers this computer already uses, and even looking at a "
-    "file there makes Windows send your sign-in to that server, so nothing on it was touched: if you "
-    "trust that server, open ";
-
-Error networkPathRefused(const std::string& path, const std::string& server) {
-  return Error::New(base::Quote(path) + " is on the server " + base::Quote(server) + ". " +
-                    std::string(kWhyNotTouched) + "the folder in Explorer yourself");
+// Why nothing on `server` was touched, and how to make it known; `share`
+// is the share to map, "\\SERVER\SHARE".
+std::string whyNotTouched(const KnownServers& known, const std::string& server, const std::string& share) {
+  std::string text =
+      "FolderBeacon opens shares only on servers this computer already uses (a drive mapped to one of "
+      "their shares, or the administrator's list), and even looking at a file on another makes Windows "
+      "send your sign-in to it, so nothing on it was touched";
+  if (const std::string similar = known.NearMiss(server); !similar.empty()) {
+    text += " (" + base::Quote(similar) +
+            " is known, but a full and a short server name count as different "
+            "servers)";
+  }
+  return text + ": if you trust that server, map a network drive to " + share +
+         " in Explorer, then follow the link again, or ask your administrator to add " + base::Quote(server) +
+         " to FolderBeacon's list of servers (HKLM\\" + std::string(kServersKey) + ")";
 }
 
-// A full path ("C:\dir\name") of GetFullPathNameW; trailing separators
-// dropped, except the root's. Error: "GetFullPathName PATH: reason".
-Result<std::string> fullPathOf(const std::string& path, const std::wstring& wide) {
-  std::wstring full(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetFullPathNameW(wide.c_str(), DWORD(full.size()), full.data(), nullptr);
-    if (n == 0) return {"", base::Win32PathError("GetFullPathName", path, GetLastError())};
-    if (n < full.size()) {
-      full.resize(n);
-      break;
-    }
-    full.resize(n);
-  }
-  while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
-  return {base::Narrow(full), {}};
+std::string shareRootOf(const url_parser::ShareLink& link) {
+  return "\\\\" + link.server + "\\" + link.share;
 }
 
 // The lexical parent of a full path "X:\..." that is not a root: "X:\" for
@@ -70,12 +64,22 @@ Error Manager::OpenTarget(const std::string& path) const {
   if (const std::optional<std::string> server = NetworkServerOf(path); server == "?" || server == ".") {
     return Error::New(base::Quote(path) + " is a device path, not a file or folder: it is not shown");
   } else if (server) {
-    return networkPathRefused(path, *server);
+    const KnownServers known = knownServers();
+    const std::optional<url_parser::ShareLink> share = shares::ShareOfUNCPath(path);
+    if (!known.Knows(*server)) {
+      return Error::New(base::Quote(path) + " is on the server " + base::Quote(*server) + ". " +
+                        whyNotTouched(known, *server, share ? shareRootOf(*share) : "\\\\" + *server));
+    }
+    if (!share) {
+      return Error::New(base::Quote(path) + " is on the server " + base::Quote(*server) +
+                        " but names no share on it: only files and folders on a share are shown");
+    }
+    return showOnShare(*share);
   }
   // A bare drive is its root here, not the current folder that Windows
   // keeps for it, which a link cannot know.
   const bool bareDrive = url_parser::looksLikeWindowsDrive(path);
-  const Result<std::string> full = fullPathOf(path, bareDrive ? *wide + L"\\" : *wide);
+  const Result<std::string> full = base::FullPathName(bareDrive ? *wide + L"\\" : *wide, path);
   if (!full.ok()) return full.err;
   // "C:\dir\NUL" or "COM1" becomes "\\.\NUL", "\\.\COM1".
   if (NetworkServerOf(full.value)) {
@@ -95,9 +99,31 @@ Error Manager::OpenTarget(const std::string& path) const {
 }
 
 Error Manager::OpenShare(const url_parser::ShareLink& link) const {
-  const std::string share = "\\\\" + link.server + "\\" + link.share;
-  return Error::New("the share " + base::Quote(link.share) + " on the server " + base::Quote(link.server) +
-                    " is not opened: " + std::string(kWhyNotTouched) + share + " in Explorer yourself");
+  const KnownServers known = knownServers();
+  if (!known.Knows(link.server)) {
+    return Error::New("the share " + base::Quote(link.share) + " on the server " + base::Quote(link.server) +
+                      " is not opened: " + whyNotTouched(known, link.server, shareRootOf(link)));
+  }
+  return showOnShare(link);
+}
+
+Error Manager::showOnShare(const url_parser::ShareLink& link) const {
+  const std::string path = shares::UNCPathOf(link);
+  if (base::HasNul(path)) return Error::New(base::Quote(path) + " holds a NUL byte, which no file name can");
+  if (!base::Widen(path)) {
+    return Error::New(base::Quote(path) + " holds bytes that are not UTF-8, which no file name can");
+  }
+  if (shell.attributes(path)) return shell.showSelected(path);
+  // Up to the share and never above it: \\SERVER alone is no folder.
+  const std::string root = shareRootOf(link);
+  std::string dir = path;
+  while (dir.size() > root.size()) {
+    dir.resize(dir.rfind('\\'));
+    const std::optional<std::uint32_t> attributes = shell.attributes(dir);
+    if (attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return shell.showSelected(dir);
+  }
+  return Error::New(base::Quote(path) +
+                    " does not exist, and neither does any folder above it on the share " + root);
 }
 
 Error Manager::Notify(const std::string& summary, const std::string& body) const {
@@ -108,6 +134,7 @@ Manager New() {
   Manager m;
   m.shell = RealShell();
   m.registry = RealRegistry();
+  m.network = system::RealNetwork();
   return m;
 }
 

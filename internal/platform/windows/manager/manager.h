@@ -1,32 +1,39 @@
 // The Windows Manager: shows items in Explorer through the shell's
 // SHOpenFolderAndSelectItems, which opens a folder window and never runs a
 // file, and tells failures in a message box. Every file-attribute query,
-// shell call and message box goes through the `shell` field, so tests swap
-// it. Windows only.
+// shell call and message box goes through the `shell` field, the registry
+// through `registry` and the network client through `network`, so tests
+// swap them. Windows only.
 //
-// A path on a network share (\\SERVER\SHARE\...) is never touched: merely
-// looking at a file there makes Windows connect to SERVER and offer it the
-// user's credentials. Until the Manager knows which servers this computer
-// already uses, every such path and share link is refused with an error that
-// names the server, before any file or shell call.
+// A path on a network share (\\SERVER\SHARE\...) is touched only when
+// SERVER is one this computer already uses: merely looking at a file there
+// makes Windows connect to SERVER and offer it the user's credentials. A
+// server is known when a drive is mapped to one of its shares or the
+// administrator lists it; any other is refused with an error that names it,
+// before any file or shell call.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "internal/base/error.h"
 #include "internal/platform/manager.h"
 #include "internal/platform/windows/manager/registry.h"
+#include "internal/system/network.h"
 
 namespace folderbeacon::platform::windows_manager {
 
 using base::Error;
 using base::Result;
 
-/// The outside world of the Manager. Paths are full local paths in UTF-8
-/// ("C:\dir\name"), never a network or device path.
+/// The outside world of the Manager. Paths are full paths in UTF-8
+/// ("C:\dir\name", or "\\SERVER\SHARE\name" of a known server), never a
+/// device path.
 struct Shell {
   /// The file attributes of `path` (FILE_ATTRIBUTE_*), or nothing when it
   /// does not exist or cannot be asked about (GetFileAttributesW).
@@ -45,6 +52,30 @@ struct Shell {
 /// The real shell of this process.
 Shell RealShell();
 
+/// The administrator's list of servers, below HKLM (where Group Policy puts
+/// a policy's lists): each string value (REG_SZ) is one server, its text
+/// the name. The value names are not read; Group Policy's list writes "1",
+/// "2", ...
+inline constexpr std::string_view kServersKey = "SOFTWARE\\Policies\\FolderBeacon\\Servers";
+
+/// The servers this computer already uses, as they are written there.
+struct KnownServers {
+  /// The administrator's list in its order, white space trimmed, blank
+  /// entries left out.
+  std::vector<std::string> listed;
+  /// The drives mapped to shares: "P:" and its share "\\SERVER\SHARE".
+  std::vector<std::pair<std::string, std::string>> mapped;
+
+  /// True when `server` is listed or a mapped share's server, ASCII letter
+  /// case ignored. A full name and a short one ("fs.corp.example", "fs") are
+  /// different servers: nothing here tells that they are one machine, and
+  /// taking them for one could reach a server nobody chose.
+  bool Knows(std::string_view server) const;
+  /// A known server that differs from `server` only by its domain ("fs" for
+  /// "fs.corp.example", or the other way round), else "".
+  std::string NearMiss(std::string_view server) const;
+};
+
 /// The class key of the scheme below HKCU or HKLM, and its command key.
 inline constexpr std::string_view kClassKey = "Software\\Classes\\folderbeacon";
 inline constexpr std::string_view kCommandKey = "Software\\Classes\\folderbeacon\\shell\\open\\command";
@@ -53,6 +84,7 @@ class Manager final : public platform::Manager {
  public:
   Shell shell;
   Registry registry;
+  system::Network network;
 
   /// Writes the per-user class key: its default value "URL:FolderBeacon",
   /// an empty "URL Protocol" and shell\open\command HandlerCommand. A key
@@ -63,8 +95,9 @@ class Manager final : public platform::Manager {
   /// is made full first (GetFullPathNameW: relative to the current folder,
   /// "." and ".." resolved; a bare drive "C:" is its root). Refused, with nothing touched: a path holding a
   /// NUL byte or bytes that are not UTF-8, a device path (\\.\, \\?\, or a
-  /// name such as NUL or COM1), a path on a network share (the error names
-  /// its server).
+  /// name such as NUL or COM1), a path on a network share of a server that is
+  /// not known (the error names the server). A path on a share of a known
+  /// server is shown as OpenShare shows it.
   Error OpenTarget(const std::string& path) const override;
   /// The per-user and the machine-wide key, which of them Windows uses (the
   /// per-user one when it has a command) and what it runs; never fails.
@@ -76,11 +109,24 @@ class Manager final : public platform::Manager {
   bool HasSystemHandler() const override;
   /// Through shell.tell.
   Error Notify(const std::string& summary, const std::string& body) const override;
-  /// Refuses, touching nothing: the error names server and share.
+  /// Shows \\SERVER\SHARE\REST selected, when SERVER is known; when it does
+  /// not exist, the nearest existing folder above it, up to the share
+  /// itself and never above it. A server that is not known is refused with
+  /// nothing touched: the error names server and share and how to make the
+  /// server known.
   Error OpenShare(const url_parser::ShareLink& link) const override;
+  /// The administrator's list (registry) and the mapped drives: the
+  /// network client's connections of A: to Z:, else HKCU\Network\LETTER's
+  /// RemotePath, where Windows remembers a mapping.
+  KnownServers knownServers() const;
+
+ private:
+  /// Shows the file of a share of a known server, or the nearest existing
+  /// folder above it on the share.
+  Error showOnShare(const url_parser::ShareLink& link) const;
 };
 
-/// A Manager with the real shell and registry.
+/// A Manager with the real shell, registry and network client.
 Manager New();
 
 /// The program that a shell\open\command runs: the text in the first pair

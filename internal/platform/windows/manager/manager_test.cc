@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "internal/platform/windows/manager/test_support.h"
 
 namespace folderbeacon::platform::windows_manager {
 namespace {
@@ -17,7 +20,8 @@ using ::testing::HasSubstr;
 constexpr std::uint32_t kFile = FILE_ATTRIBUTE_ARCHIVE;
 constexpr std::uint32_t kFolder = FILE_ATTRIBUTE_DIRECTORY;
 
-// A shell over a few existing paths that records every call in order.
+// A shell over a few existing paths that records every call in order, with
+// a registry and a network client that know no server unless a test says so.
 struct FakeShell {
   std::map<std::string, std::uint32_t> existing = {
       {"C:\\", kFolder},
@@ -26,12 +30,16 @@ struct FakeShell {
       {"C:\\Users\\me\\report.pdf", kFile},
       {"C:\\Users\\me\\setup.exe", kFile},
       {"C:\\Users\\me\\run.bat", kFile},
+      {"\\\\fs\\projects", kFolder},
+      {"\\\\fs\\projects\\Q3", kFolder},
+      {"\\\\fs\\projects\\Q3\\report.pdf", kFile},
   };
   Error showError;
   std::vector<std::string> calls;
+  FakeRegistry registry;
 
   Manager manager() {
-    Manager m;
+    Manager m = registry.manager();
     m.shell.attributes = [this](const std::string& path) -> std::optional<std::uint32_t> {
       calls.push_back("attributes " + path);
       const auto it = existing.find(path);
@@ -123,12 +131,116 @@ TEST(OpenTarget, FailsWhenNoFolderAboveExistsAndPassesTheShellsError) {
   EXPECT_EQ(noDesktop.manager().OpenTarget(R"(C:\Users\me)").message(), noDesktop.showError.message());
 }
 
-TEST(OpenShare, RefusesAndTouchesNothing) {
-  FakeShell shell;
-  const Error err = shell.manager().OpenShare({"fs", "projects", "Q3/report.pdf"});
-  EXPECT_THAT(err.message(), HasSubstr(R"(the share "projects" on the server "fs" is not opened)"));
-  EXPECT_THAT(err.message(), HasSubstr(R"(open \\fs\projects in Explorer yourself)"));
-  EXPECT_TRUE(shell.calls.empty());
+// The ways a server becomes known: the administrator's list (any letter
+// case), a drive the network client reports, a mapping Windows remembers.
+std::vector<FakeShell> shellsThatKnowFs() {
+  std::vector<FakeShell> shells(3);
+  shells[0].registry.keys[{Hive::kLocalMachine, std::string(kServersKey)}] = {{"1", "nas"}, {"2", " FS "}};
+  shells[1].registry.drives["P:"] = R"(\\fs\projects)";
+  shells[2].registry.keys[{Hive::kCurrentUser, "Network\\Q"}] = {{"RemotePath", R"(\\Fs\other)"}};
+  return shells;
+}
+
+TEST(OpenShare, RefusesAServerThisComputerDoesNotUseAndTouchesNothing) {
+  struct Case {
+    std::string what;
+    std::function<void(FakeShell&)> setUp;
+    std::string note;
+  };
+  const std::vector<Case> cases = {
+      {"nothing known", [](FakeShell&) {}, ""},
+      {"another server mapped", [](FakeShell& s) { s.registry.drives["P:"] = R"(\\nas\projects)"; }, ""},
+      {"an entry of another type",
+       [](FakeShell& s) {
+         s.registry.keys[{Hive::kLocalMachine, std::string(kServersKey)}] = {{"fs", ""}};
+       },
+       ""},
+      // A full name is not taken for the short one, nor the other way round.
+      {"the full name listed",
+       [](FakeShell& s) {
+         s.registry.keys[{Hive::kLocalMachine, std::string(kServersKey)}] = {{"1", "fs.corp.example"}};
+       },
+       R"(("fs.corp.example" is known, but a full and a short server name count as different servers))"},
+  };
+  for (const Case& c : cases) {
+    FakeShell shell;
+    c.setUp(shell);
+    const Error err = shell.manager().OpenShare({"fs", "projects", "Q3/report.pdf"});
+    EXPECT_THAT(err.message(), HasSubstr(R"(the share "projects" on the server "fs" is not opened)"))
+        << c.what;
+    EXPECT_THAT(err.message(), HasSubstr(R"(map a network drive to \\fs\projects in Explorer)")) << c.what;
+    EXPECT_THAT(err.message(), HasSubstr(R"(ask your administrator to add "fs" to FolderBeacon's list of )"
+                                         R"(servers (HKLM\SOFTWARE\Policies\FolderBeacon\Servers))"))
+        << c.what;
+    EXPECT_THAT(err.message(), HasSubstr(c.note)) << c.what;
+    EXPECT_TRUE(shell.calls.empty()) << c.what;
+    const Error path = shell.manager().OpenTarget(R"(\\fs\projects\Q3\report.pdf)");
+    EXPECT_THAT(path.message(), HasSubstr(R"(is on the server "fs". FolderBeacon opens shares only on)"))
+        << c.what;
+    EXPECT_TRUE(shell.calls.empty()) << c.what;
+  }
+  FakeShell fqdn;
+  fqdn.registry.drives["P:"] = R"(\\fs\projects)";
+  EXPECT_THAT(fqdn.manager().OpenShare({"fs.corp.example", "projects", ""}).message(),
+              HasSubstr(R"(("fs" is known, but a full and a short server name count as different servers))"));
+  EXPECT_TRUE(fqdn.calls.empty());
+}
+
+TEST(OpenShare, ShowsTheItemOrTheNearestFolderUpToTheShareOfAKnownServer) {
+  struct Case {
+    url_parser::ShareLink link;
+    std::vector<std::string> calls;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{"fs", "projects", "Q3/report.pdf"},
+       {R"(attributes \\fs\projects\Q3\report.pdf)", R"(showSelected \\fs\projects\Q3\report.pdf)"},
+       ""},
+      {{"fs", "projects", ""}, {R"(attributes \\fs\projects)", R"(showSelected \\fs\projects)"}, ""},
+      {{"fs", "projects", "Q3/gone/away.pdf"},
+       {R"(attributes \\fs\projects\Q3\gone\away.pdf)", R"(attributes \\fs\projects\Q3\gone)",
+        R"(attributes \\fs\projects\Q3)", R"(showSelected \\fs\projects\Q3)"},
+       ""},
+      {{"fs", "projects", "Q3/report.pdf/page"},
+       {R"(attributes \\fs\projects\Q3\report.pdf\page)", R"(attributes \\fs\projects\Q3\report.pdf)",
+        R"(attributes \\fs\projects\Q3)", R"(showSelected \\fs\projects\Q3)"},
+       ""},
+      // Never above the share: \\fs alone is not looked at.
+      {{"fs", "gone", "a/b"},
+       {R"(attributes \\fs\gone\a\b)", R"(attributes \\fs\gone\a)", R"(attributes \\fs\gone)"},
+       R"(does not exist, and neither does any folder above it on the share \\fs\gone)"},
+      {{"fs", "projects", "a\0b"s}, {}, "holds a NUL byte"},
+      {{"fs", "projects", "\xff"}, {}, "not UTF-8"},
+  };
+  for (FakeShell known : shellsThatKnowFs()) {
+    for (const Case& c : cases) {
+      known.calls.clear();
+      const Error err = known.manager().OpenShare(c.link);
+      const std::string name = c.link.server + "/" + c.link.share + "/" + c.link.rest;
+      if (c.error.empty()) {
+        EXPECT_TRUE(err.ok()) << name << ": " << err.message();
+      } else {
+        EXPECT_THAT(err.message(), HasSubstr(c.error)) << name;
+      }
+      EXPECT_EQ(known.calls, c.calls) << name;
+    }
+  }
+}
+
+TEST(OpenTarget, ShowsAPathOnAShareOfAKnownServerAsTheShareLink) {
+  const std::vector<std::string> report = {R"(attributes \\fs\projects\Q3\report.pdf)",
+                                           R"(showSelected \\fs\projects\Q3\report.pdf)"};
+  for (FakeShell known : shellsThatKnowFs()) {
+    for (const std::string path : {R"(\\fs\projects\Q3\report.pdf)", "//fs/projects/Q3/x/../report.pdf"}) {
+      known.calls.clear();
+      EXPECT_TRUE(known.manager().OpenTarget(path).ok()) << path;
+      EXPECT_EQ(known.calls, report) << path;
+    }
+    known.calls.clear();
+    EXPECT_THAT(known.manager().OpenTarget(R"(\\fs)").message(), HasSubstr("names no share on it"));
+    EXPECT_THAT(known.manager().OpenTarget(R"(\\fs\..\x)").message(), HasSubstr("names no share on it"));
+    EXPECT_TRUE(known.calls.empty());
+  }
 }
 
 TEST(Notify, TellsThroughTheShell) {

@@ -36,6 +36,36 @@ std::optional<std::string> readValue(Hive hive, const std::string& key8, const s
   return base::Narrow(value);
 }
 
+std::vector<std::pair<std::string, std::string>> stringValues(Hive hive, const std::string& key8) {
+  std::vector<std::pair<std::string, std::string>> values;
+  const std::optional<std::wstring> key = base::Widen(key8);
+  HKEY handle;
+  if (!key || RegOpenKeyExW(rootOf(hive), key->c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS) {
+    return values;
+  }
+  DWORD count = 0, longestName = 0, longestData = 0;
+  if (RegQueryInfoKeyW(handle, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &longestName,
+                       &longestData, nullptr, nullptr) != ERROR_SUCCESS) {
+    RegCloseKey(handle);
+    return values;
+  }
+  std::wstring name(longestName + 1, L'\0');
+  std::wstring data(longestData / sizeof(wchar_t) + 1, L'\0');
+  for (DWORD i = 0; i < count; ++i) {
+    DWORD nameSize = DWORD(name.size()), dataSize = DWORD(data.size() * sizeof(wchar_t)), type = 0;
+    if (RegEnumValueW(handle, i, name.data(), &nameSize, nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                      &dataSize) != ERROR_SUCCESS ||
+        type != REG_SZ) {
+      continue;
+    }
+    std::wstring_view text(data.data(), dataSize / sizeof(wchar_t));
+    while (!text.empty() && text.back() == L'\0') text.remove_suffix(1);
+    values.emplace_back(base::Narrow(std::wstring_view(name.data(), nameSize)), base::Narrow(text));
+  }
+  RegCloseKey(handle);
+  return values;
+}
+
 bool keyExists(Hive hive, const std::string& key) {
   const std::optional<std::wstring> wide = base::Widen(key);
   HKEY handle;
@@ -97,6 +127,8 @@ base::Error deleteKeyIfEmpty(Hive hive, const std::string& key) {
 
 }  // namespace
 
-Registry RealRegistry() { return Registry{readValue, keyExists, writeValue, deleteValue, deleteKeyIfEmpty}; }
+Registry RealRegistry() {
+  return Registry{readValue, stringValues, keyExists, writeValue, deleteValue, deleteKeyIfEmpty};
+}
 
 }  // namespace folderbeacon::platform::windows_manager

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "internal/base/error.h"
 
@@ -18,6 +20,10 @@ struct Registry {
   /// The string value `name` ("" for the key's default value) of `key`;
   /// nothing when the key or the value does not exist or is no string.
   std::function<std::optional<std::string>(Hive, const std::string& key, const std::string& name)> read;
+  /// The string values (REG_SZ) of `key` as name and text, in the
+  /// registry's order; values of other types are left out. None when the
+  /// key does not exist.
+  std::function<std::vector<std::pair<std::string, std::string>>(Hive, const std::string& key)> strings;
   /// True when `key` exists.
   std::function<bool(Hive, const std::string& key)> exists;
   /// Sets the string value `name` of `key`, creating the key and the keys

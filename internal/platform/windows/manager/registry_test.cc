@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace folderbeacon::platform::windows_manager {
 namespace {
@@ -24,6 +27,13 @@ TEST(RealRegistry, WritesReadsAndRemovesOnlyEmptyKeys) {
   EXPECT_EQ(registry.read(user, key, ""), "\"C:\\caf\xc3\xa9\\folderbeacon.exe\" \"%1\"");
   EXPECT_EQ(registry.read(user, top, "URL Protocol"), "");
   EXPECT_EQ(registry.read(user, top, "missing"), std::nullopt);
+  ASSERT_TRUE(registry.write(user, top, "2", "caf\xc3\xa9").ok());
+  using Strings = std::vector<std::pair<std::string, std::string>>;
+  Strings strings = registry.strings(user, top);
+  std::sort(strings.begin(), strings.end());
+  EXPECT_EQ(strings, (Strings{{"2", "caf\xc3\xa9"}, {"URL Protocol", ""}}));
+  EXPECT_EQ(registry.strings(user, top + "\\missing"), Strings{});
+  ASSERT_TRUE(registry.removeValue(user, top, "2").ok());
 
   // Keys that hold a value or a key stay.
   EXPECT_TRUE(registry.removeKeyIfEmpty(user, key).ok());
