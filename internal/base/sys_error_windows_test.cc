@@ -48,7 +48,21 @@ TEST(Widen, RefusesWhatIsNotUtf8) {
 TEST(Narrow, UtF8OfUtf16) {
   EXPECT_EQ(Narrow(L""), "");
   EXPECT_EQ(Narrow(L"C:\\\u65e5\u672c \U0001f600"), "C:\\\u65e5\u672c \U0001f600");
-  EXPECT_EQ(Narrow(std::wstring(1, wchar_t(0xD800))), "\ufffd");
+  EXPECT_EQ(Narrow(L"a\0b"s), "a\0b"s);
+  // A lone surrogate keeps its own bytes, which Widen refuses: never U+FFFD,
+  // the name of another file.
+  const struct {
+    std::wstring wide;
+    std::string narrow;
+  } lone[] = {
+      {std::wstring(1, wchar_t(0xD800)), "\xed\xa0\x80"},
+      {L"x"s + wchar_t(0xDFFF), "x\xed\xbf\xbf"},
+      {std::wstring{wchar_t(0xDC00), wchar_t(0xD800)}, "\xed\xb0\x80\xed\xa0\x80"},
+  };
+  for (const auto& [wide, narrow] : lone) {
+    EXPECT_EQ(Narrow(wide), narrow);
+    EXPECT_FALSE(Widen(Narrow(wide)).has_value()) << narrow;
+  }
 }
 
 }  // namespace

@@ -15,8 +15,9 @@ namespace folderbeacon::base {
 /// the one named.
 std::optional<std::wstring> Widen(std::string_view text);
 
-/// `text` as UTF-8; a lone surrogate (which no UTF-8 can hold) becomes
-/// U+FFFD.
+/// `text` as UTF-8. A lone surrogate, which no UTF-8 can hold, is written as
+/// its own three bytes (as WTF-8 does): not UTF-8, so Widen refuses it
+/// rather than reaching a file of another name.
 std::string Narrow(std::wstring_view text);
 
 /// The full path of `wide` (GetFullPathNameW: made absolute against the
