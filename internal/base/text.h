@@ -29,4 +29,16 @@ bool EqualFold(std::string_view a, std::string_view b);
 /// symbols and the ASCII space.
 std::string Quote(std::string_view text);
 
+/// Calls `each` with every line of `text`, without its line feed; a last
+/// line without one is a line too, and an empty `text` has none.
+template <typename F>
+void ForEachLine(std::string_view text, F each) {
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    each(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
 }  // namespace folderbeacon::base

@@ -20,7 +20,8 @@ constexpr int32_t kInvalid = -1;
 /// length in bytes (at least 1), with `c` set to kInvalid for an invalid byte.
 size_t Decode(std::string_view text, int32_t& c);
 
-/// Appends the UTF-8 form of the code point `c` to `out`.
+/// Appends the UTF-8 form of the code point `c` to `out`; on Windows, a
+/// surrogate's three bytes, as WTF-8 writes a lone one.
 void Encode(int32_t c, std::string& out);
 
 /// True for letters, marks, numbers, punctuation and symbols (the general

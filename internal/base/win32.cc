@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "internal/base/sys_error.h"
+#include "internal/base/unicode.h"
 
 namespace folderbeacon::base {
 
@@ -20,7 +21,7 @@ std::optional<std::wstring> Widen(std::string_view text) {
 
 std::string Narrow(std::wstring_view text) {
   // WideCharToMultiByte would write U+FFFD for a lone surrogate: another
-  // name. Written out here, a lone one keeps its own three bytes.
+  // name. Encoded one by one, a lone one keeps its own three bytes.
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -29,21 +30,7 @@ std::string Narrow(std::wstring_view text) {
       c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
       ++i;
     }
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
+    unicode::Encode(int32_t(c), out);
   }
   return out;
 }

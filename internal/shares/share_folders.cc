@@ -8,17 +8,6 @@ namespace folderbeacon::shares {
 
 namespace {
 
-// Calls `each` with every line of `text`, without its line feed.
-template <typename F>
-void forEachLine(std::string_view text, F each) {
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    each(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-}
-
 bool isOctal(char c) { return c >= '0' && c <= '7'; }
 
 // mountinfo writes blanks, tabs, line feeds and backslashes in its fields as
@@ -124,7 +113,7 @@ std::optional<Mount> readMountLine(std::string_view line) {
 
 std::vector<ShareFolder> ShareFoldersInMountinfo(std::string_view text) {
   std::vector<Mount> mounts;
-  forEachLine(text, [&](std::string_view line) {
+  base::ForEachLine(text, [&](std::string_view line) {
     if (std::optional<Mount> mount = readMountLine(line)) mounts.push_back(std::move(*mount));
   });
   std::vector<ShareFolder> folders;
@@ -141,7 +130,7 @@ ServerList ParseServerList(std::string_view text) {
   ServerList list;
   std::vector<ShareFolder> serverFolders;
   size_t number = 0;
-  forEachLine(text, [&](std::string_view raw) {
+  base::ForEachLine(text, [&](std::string_view raw) {
     ++number;
     const std::string_view line = base::TrimSpace(raw);
     if (line.empty() || line.front() == '#') return;

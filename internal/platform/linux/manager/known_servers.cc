@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "internal/base/text.h"
 #include "internal/shares/share_folders.h"
 #include "internal/shares/smb_uri.h"
 #include "internal/url_parser/url_parser.h"
@@ -9,17 +10,6 @@
 namespace folderbeacon::platform::linux_manager {
 
 namespace {
-
-// Calls `each` with every line of `text`, without its line feed.
-template <typename F>
-void forEachLine(std::string_view text, F each) {
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    each(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-}
 
 void addServerOf(std::string_view uri, std::vector<std::string>& servers) {
   if (std::optional<std::string> server = shares::ServerOfSmbURI(uri)) servers.push_back(std::move(*server));
@@ -29,7 +19,8 @@ void addServerOf(std::string_view uri, std::vector<std::string>& servers) {
 
 std::vector<std::string> serversInGtkBookmarks(std::string_view text) {
   std::vector<std::string> servers;
-  forEachLine(text, [&](std::string_view line) { addServerOf(line.substr(0, line.find(' ')), servers); });
+  base::ForEachLine(text,
+                    [&](std::string_view line) { addServerOf(line.substr(0, line.find(' ')), servers); });
   return servers;
 }
 
