@@ -12,6 +12,10 @@
 //                                           SHOpenFolderAndSelectItems
 //   listview_probe close SECONDS            closes every explorer window and
 //                                           waits until they are gone
+//   listview_probe spawn SECONDS COMMAND    CreateProcessW on the command
+//                                           line COMMAND exactly, as the
+//                                           shell runs a handler's command;
+//                                           waits for it, its exit status
 //
 // Output is UTF-8, lines end in "\n", fields are separated by a tab:
 //   window<TAB>DIR
@@ -21,7 +25,7 @@
 // under wine both are the folder's display name (its last component), so a
 // test gives each folder it shows a name of its own.
 // Exit status: 0 done, 1 not found or failed (with a message on standard
-// error), 2 usage.
+// error), 2 usage; for spawn, the command's own.
 #include <windows.h>
 // After windows.h:
 #include <commctrl.h>
@@ -294,8 +298,29 @@ int Close(double seconds) {
   return 0;
 }
 
+int Spawn(double seconds, const wchar_t* command) {
+  std::wstring line = command;  // CreateProcessW may write into it
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    Err(L"listview_probe: CreateProcessW " + Hex(GetLastError()) + L"\n");
+    return 1;
+  }
+  CloseHandle(process.hThread);
+  DWORD status = 1;
+  if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(seconds * 1000)) != WAIT_OBJECT_0) {
+    Err(L"listview_probe: the command did not end in time\n");
+  } else if (!GetExitCodeProcess(process.hProcess, &status)) {
+    status = 1;
+  }
+  CloseHandle(process.hProcess);
+  return static_cast<int>(status);
+}
+
 int Usage() {
-  Err(L"usage: listview_probe list | wait SECONDS ITEM [DIR] | reveal PATH | close SECONDS\n");
+  Err(L"usage: listview_probe list | wait SECONDS ITEM [DIR] | reveal PATH | close SECONDS"
+      L" | spawn SECONDS COMMAND\n");
   return 2;
 }
 
@@ -313,5 +338,6 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (mode == L"reveal" && argc == 3) return Reveal(argv[2]);
   if (mode == L"close" && argc == 3 && Seconds(argv[2], &seconds)) return Close(seconds);
+  if (mode == L"spawn" && argc == 4 && Seconds(argv[2], &seconds)) return Spawn(seconds, argv[3]);
   return Usage();
 }
