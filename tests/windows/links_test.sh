@@ -10,18 +10,21 @@
 #     list view): a file whose name holds a blank, "%", "#" and letters beyond
 #     ASCII; a folder; a missing file, whose nearest existing folder is shown;
 #     a program and a batch file, selected and never run;
+#   - a share link through the same road: for a server this computer does
+#     not use, no file call under the prefix's dosdevices/unc/SERVER (traced
+#     with strace) and a message box that names the server; for a server in
+#     the administrator's list, calls there (and then wine's shell refuses
+#     the UNC path, in a box too);
 #   - --uninstall removes the per-user key, and HKCU\Software\Classes is as it
 #     was before --install.
 # The links are made by folderbeacon-link.exe. They are followed at a
-# person's pace (fb_pace_link, one a second), under the program's limit on
-# links that arrive faster, whose state stays in the prefix's
-# %LOCALAPPDATA%\FolderBeacon.
+# person's pace (fb_pace_link, at most one a second), so the program's limit
+# on links that arrive faster (its state in the prefix's
+# %LOCALAPPDATA%\FolderBeacon) holds none back.
 #
-# Shares are proven beside this test, by internal/platform/windows/manager/
-# unc_untouched_test.sh: folderbeacon.exe, traced, makes no file call under
-# dosdevices/unc for a server it does not know and names it in the error,
-# and tries one in the administrator's list. Wine's shell refuses every UNC
-# path, so no share can be shown selected here.
+# The program run from a command prompt on share links (its error on
+# standard error, no box), and folderbeacon-link.exe on a UNC path, are
+# traced by internal/platform/windows/manager/unc_untouched_test.sh.
 #
 #   bash tests/windows/links_test.sh build-windows/folderbeacon.exe build-windows/folderbeacon-link.exe
 # with FB_WINDOWS_PROBE and FB_WINDOWS_MARKER set to the built listview_probe.exe
@@ -177,6 +180,50 @@ fb_expect_eq "close: exit status" "$FB_STATUS" 0
 for name in setup.exe install.bat; do
   [ ! -e "$files/programs/$name.ran" ] || fb_fail "following the link to programs/$name ran it"
 done
+
+# --- shares, through the same road. The handler that the shell starts has
+# no console to write to, so it tells its error in a message box: the probe
+# reads the box and presses OK, while `wine start /wait` runs under strace.
+# Wine reaches \\SERVER\SHARE\... through dosdevices/unc/SERVER/SHARE, so a
+# traced call naming that folder is a file call on the share. A server that
+# is not known is never touched, and the box names it; one in the
+# administrator's list is tried (and then refused by wine's shell, which
+# shows no UNC path: another box).
+unc=$WINEPREFIX/dosdevices/unc
+known=fbknown$$ unknown=fbunknown$$
+for server in "$known" "$unknown"; do
+  mkdir -p -- "$unc/$server/share" || fb_die "cannot create $unc/$server"
+  printf 'on the share\n' >"$unc/$server/share/x.txt"
+done
+fbw_run 60 reg add 'HKLM\SOFTWARE\Policies\FolderBeacon\Servers' /v 1 /d "$known" /f
+fb_expect_eq "reg add the administrator's list: exit status" "$FB_STATUS" 0
+# SERVER|A TEXT OF THE BOX|TOUCHED (yes or no)
+share_cases=(
+  "$unknown|the server \"$unknown\"|no"
+  "$known|SHParseDisplayName|yes"
+)
+for case in "${share_cases[@]}"; do
+  IFS='|' read -r server text touched <<<"$case"
+  share_link=folderbeacon://$server/share/x.txt
+  trace=$FB_LOG/trace-$server
+  fb_pace_link
+  timeout --kill-after=5 60 strace -f -qq -e trace=%file,getdents64 -o "$trace" \
+    wine64 start /wait "$share_link" </dev/null >"$FB_LOG/start-$server.out" 2>&1 &
+  start_pid=$!
+  fbw_run 60 "$probe" box 30
+  fb_expect_eq "$share_link: a message box" "$FB_STATUS" 0 || cat -- "$FB_STDERR" >&2
+  cp -- "$FB_STDOUT" "$FB_LOG/box-$server"
+  fb_log "$share_link: $(tr '\n\t' '  ' <"$FB_LOG/box-$server")"
+  grep -qF -- "$text" "$FB_LOG/box-$server" ||
+    fb_fail "$share_link: the box does not say '$text': $(cat -- "$FB_LOG/box-$server")"
+  # start /wait passes on the program's own status: 1, the link not shown.
+  wait "$start_pid"
+  fb_expect_eq "start /wait $share_link: exit status" "$?" 1
+  FBW_TRACE=$trace
+  if fbw_touched "$unc/$server"; then got=yes; else got=no; fi
+  fb_expect_eq "$share_link: a file call under $unc/$server" "$got" "$touched"
+done
+grep -qF -- "$unc" "$FB_LOG/trace-$unknown" && fb_fail "a call under $unc for the unknown server: $(grep -F -- "$unc" "$FB_LOG/trace-$unknown" | head -3)"
 
 # --- uninstall: the key is gone, and the classes are as before.
 fbw_run 60 "$exe" --uninstall
