@@ -357,7 +357,8 @@ int Spawn(double seconds, const wchar_t* command) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
     Err(L"listview_probe: CreateProcessW " + Hex(GetLastError()) + L"\n");
     return 1;
   }
