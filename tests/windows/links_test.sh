@@ -207,6 +207,7 @@ for case in "${share_cases[@]}"; do
   share_link=folderbeacon://$server/share/x.txt
   trace=$FB_LOG/trace-$server
   fb_pace_link
+  start=$EPOCHREALTIME
   timeout --kill-after=5 60 strace -f -qq -e trace=%file,getdents64 -o "$trace" \
     wine64 start /wait "$share_link" </dev/null >"$FB_LOG/start-$server.out" 2>&1 &
   start_pid=$!
@@ -219,6 +220,7 @@ for case in "${share_cases[@]}"; do
   # start /wait passes on the program's own status: 1, the link not shown.
   wait "$start_pid"
   fb_expect_eq "start /wait $share_link: exit status" "$?" 1
+  fb_log "$share_link: followed, traced and its box closed in $(fbw_seconds_since "$start") s"
   FBW_TRACE=$trace
   if fbw_touched "$unc/$server"; then got=yes; else got=no; fi
   fb_expect_eq "$share_link: a file call under $unc/$server" "$got" "$touched"
