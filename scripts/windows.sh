@@ -73,6 +73,7 @@ timeout 120 wine64 wineboot < /dev/null > /dev/null 2>&1
 
 stage "unit tests under wine: ctest -LE heavy"
 ctest --test-dir build-windows --output-on-failure -j4 --timeout 120 -LE heavy
-# Each real test makes a prefix, a session and an X server of its own.
-stage "real tests under wine on Xvfb: ctest -L heavy"
-ctest --test-dir build-windows --output-on-failure -L heavy
+# Each real test makes a prefix, a session and an X server of its own, so
+# they run side by side.
+stage "real tests under wine on Xvfb: ctest -j2 -L heavy"
+ctest --test-dir build-windows --output-on-failure -j2 -L heavy

@@ -12,16 +12,24 @@
 //                                           SHOpenFolderAndSelectItems
 //   listview_probe close SECONDS            closes every explorer window and
 //                                           waits until they are gone
+//   listview_probe box SECONDS              waits for a message box, writes
+//                                           its title and texts, and
+//                                           presses its OK button
+//   listview_probe spawn SECONDS COMMAND    CreateProcessW on the command
+//                                           line COMMAND exactly, as the
+//                                           shell runs a handler's command;
+//                                           waits for it, its exit status
 //
 // Output is UTF-8, lines end in "\n", fields are separated by a tab:
 //   window<TAB>DIR
 //   selected<TAB>DIR<TAB>ITEM
 //   focused<TAB>DIR<TAB>ITEM
+//   box<TAB>TITLE, then text<TAB>TEXT for each text in the box
 // DIR is the text of the window's address box, or its title when it has none:
 // under wine both are the folder's display name (its last component), so a
 // test gives each folder it shows a name of its own.
 // Exit status: 0 done, 1 not found or failed (with a message on standard
-// error), 2 usage.
+// error), 2 usage; for spawn, the command's own.
 #include <windows.h>
 // After windows.h:
 #include <commctrl.h>
@@ -294,8 +302,80 @@ int Close(double seconds) {
   return 0;
 }
 
+// A message box is a dialog (class #32770) whose texts are Static controls.
+HWND FindBox() {
+  HWND found = nullptr;
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        if (IsWindowVisible(window) && ClassOf(window) == L"#32770") {
+          *reinterpret_cast<HWND*>(data) = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+int Box(double seconds) {
+  ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+  HWND box = nullptr;
+  while (!(box = FindBox())) {
+    if (GetTickCount64() >= deadline) {
+      Err(L"listview_probe: no message box\n");
+      return 1;
+    }
+    Sleep(50);
+  }
+  std::wstring out = L"box\t" + TextOf(box) + L"\n";
+  std::vector<HWND> statics;
+  EnumChildWindows(
+      box,
+      [](HWND child, LPARAM data) -> BOOL {
+        if (ClassOf(child) == L"Static") reinterpret_cast<std::vector<HWND>*>(data)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&statics));
+  for (HWND text : statics) {
+    std::wstring line = TextOf(text);
+    if (!line.empty()) out += L"text\t" + line + L"\n";
+  }
+  Out(out);
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  while (IsWindow(box)) {
+    if (GetTickCount64() >= deadline + 10000) {
+      Err(L"listview_probe: the message box stays open\n");
+      return 1;
+    }
+    Sleep(50);
+  }
+  return 0;
+}
+
+int Spawn(double seconds, const wchar_t* command) {
+  std::wstring line = command;  // CreateProcessW may write into it
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    Err(L"listview_probe: CreateProcessW " + Hex(GetLastError()) + L"\n");
+    return 1;
+  }
+  CloseHandle(process.hThread);
+  DWORD status = 1;
+  if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(seconds * 1000)) != WAIT_OBJECT_0) {
+    Err(L"listview_probe: the command did not end in time\n");
+  } else if (!GetExitCodeProcess(process.hProcess, &status)) {
+    status = 1;
+  }
+  CloseHandle(process.hProcess);
+  return static_cast<int>(status);
+}
+
 int Usage() {
-  Err(L"usage: listview_probe list | wait SECONDS ITEM [DIR] | reveal PATH | close SECONDS\n");
+  Err(L"usage: listview_probe list | wait SECONDS ITEM [DIR] | reveal PATH | close SECONDS"
+      L" | box SECONDS | spawn SECONDS COMMAND\n");
   return 2;
 }
 
@@ -313,5 +393,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (mode == L"reveal" && argc == 3) return Reveal(argv[2]);
   if (mode == L"close" && argc == 3 && Seconds(argv[2], &seconds)) return Close(seconds);
+  if (mode == L"box" && argc == 3 && Seconds(argv[2], &seconds)) return Box(seconds);
+  if (mode == L"spawn" && argc == 4 && Seconds(argv[2], &seconds)) return Spawn(seconds, argv[3]);
   return Usage();
 }

@@ -1,0 +1,241 @@
+#!/usr/bin/env bash
+# The real folderbeacon.exe under wine, followed through the shell's road as
+# a browser follows a link, in one throwaway prefix for every case:
+#   - --install writes the per-user key (its values read back with reg.exe),
+#     and --check finds it and exits 0; the per-user command line, run as the
+#     shell runs it (CreateProcessW on the command with %1 replaced), shows a
+#     link;
+#   - `wine start LINK` reaches the program through the machine-wide key and
+#     shows the item selected and focused in Explorer (read back from its
+#     list view): a file whose name holds a blank, "%", "#" and letters beyond
+#     ASCII; a folder; a missing file, whose nearest existing folder is shown;
+#     a program and a batch file, selected and never run;
+#   - a share link through the same road: for a server this computer does
+#     not use, no file call under the prefix's dosdevices/unc/SERVER (traced
+#     with strace) and a message box that names the server; for a server in
+#     the administrator's list, calls there (and then wine's shell refuses
+#     the UNC path, in a box too);
+#   - --uninstall removes the per-user key, and HKCU\Software\Classes is as it
+#     was before --install.
+# The links are made by folderbeacon-link.exe. They are followed at a
+# person's pace (fb_pace_link, at most one a second), so the program's limit
+# on links that arrive faster (its state in the prefix's
+# %LOCALAPPDATA%\FolderBeacon) holds none back.
+#
+# The program run from a command prompt on share links (its error on
+# standard error, no box), and folderbeacon-link.exe on a UNC path, are
+# traced by internal/platform/windows/manager/unc_untouched_test.sh.
+#
+#   bash tests/windows/links_test.sh build-windows/folderbeacon.exe build-windows/folderbeacon-link.exe
+# with FB_WINDOWS_PROBE and FB_WINDOWS_MARKER set to the built listview_probe.exe
+# and run_marker.exe (ctest sets them).
+set -uo pipefail
+# shellcheck source=tests/windows/wine_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wine_lib.sh"
+fbw_setup "$1"
+link_exe=${2:-}
+probe=${FB_WINDOWS_PROBE:-}
+marker=${FB_WINDOWS_MARKER:-}
+for tool in "$link_exe" "$probe" "$marker"; do
+  [ -f "$tool" ] || fb_die "no such file: '$tool' (usage: links_test.sh FOLDERBEACON_EXE FOLDERBEACON_LINK_EXE)"
+done
+test_start=$EPOCHREALTIME
+FB_LAST_LINK_AT=""
+
+files=$FB_ROOT/files
+# Each folder shown has a name of its own: the probe tells windows apart by
+# the folder's display name.
+text_dir="Q3 100% #1 ü"
+text_name="Bericht 50% #2 – Größe 日本.txt"
+mkdir -p -- "$files/$text_dir" "$files/Projects/Q3 folder" "$files/Archive/old" "$files/programs" \
+  "$files/Per user" || fb_die "cannot create the files"
+printf 'report\n' >"$files/$text_dir/$text_name"
+printf 'by the per-user command\n' >"$files/Per user/notes.txt"
+# The program and the batch file leave NAME.ran beside themselves if anything
+# runs them (reveal_probe_test shows that they do when run).
+cp -- "$marker" "$files/programs/setup.exe"
+printf '@echo off\r\necho ran> "%%~f0.ran"\r\n' >"$files/programs/install.bat"
+
+fbw_start
+
+# Installed where a user would unpack it: the command holds a blank.
+install_dir=$WINEPREFIX/drive_c/Program\ Files/FolderBeacon
+mkdir -p -- "$install_dir" || fb_die "cannot create $install_dir"
+cp -- "$FB_EXE" "$install_dir/folderbeacon.exe" || fb_die "cannot copy folderbeacon.exe into the prefix"
+exe=$install_dir/folderbeacon.exe
+fbw_run 60 winepath -w "$exe"
+exe_windows=$(tr -d '\r\n' <"$FB_STDOUT")
+[ -n "$exe_windows" ] || fb_die "winepath -w $exe: nothing"
+command_want="\"$exe_windows\" \"%1\""
+user_key='HKCU\Software\Classes\folderbeacon'
+
+# reg_value KEY [/v NAME | /ve]: the data of one REG_SZ value, in REG_VALUE
+# (status 1 when there is none). reg.exe prints "    NAME    REG_SZ    DATA".
+reg_value() {
+  local key=$1
+  shift
+  REG_VALUE=""
+  fbw_run 60 reg query "$key" "$@"
+  [ "$FB_STATUS" -eq 0 ] || return 1
+  REG_VALUE=$(tr -d '\r' <"$FB_STDOUT" | awk -F'    ' '$3 == "REG_SZ" { sub(/^    [^ ].*    REG_SZ    /, ""); print; exit }')
+  grep -q 'REG_SZ' "$FB_STDOUT"
+}
+
+# A new wine prefix has no HKCU\Software\Classes, which Windows always has:
+# it is made first, so that what --install and --uninstall leave there is
+# all that the exports before and after differ by. reg.exe exports UTF-16;
+# compared as they are.
+fbw_run 60 reg add 'HKCU\Software\Classes' /f
+fb_expect_eq "reg add HKCU\Software\Classes: exit status" "$FB_STATUS" 0
+fbw_run 60 reg export 'HKCU\Software\Classes' "$(fbw_path "$FB_LOG/classes-before.reg")" /y
+fb_expect_eq "reg export before --install: exit status" "$FB_STATUS" 0
+
+# --- install and check
+fbw_run 60 "$exe" --install
+fb_expect_eq "--install: exit status" "$FB_STATUS" 0 || cat -- "$FB_STDOUT" "$FB_STDERR" >&2
+for case in "/ve||URL:FolderBeacon" "/v|URL Protocol|"; do
+  IFS='|' read -r option name want <<<"$case"
+  if [ "$option" = /ve ]; then reg_value "$user_key" /ve; else reg_value "$user_key" /v "$name"; fi ||
+    fb_fail "$user_key: no value ${name:-(Default)}: $(cat -- "$FB_STDOUT" "$FB_STDERR")"
+  fb_expect_eq "$user_key ${name:-(Default)}" "$REG_VALUE" "$want"
+done
+reg_value "$user_key\\shell\\open\\command" /ve || fb_fail "no per-user command: $(cat -- "$FB_STDERR")"
+fb_expect_eq "per-user command" "$REG_VALUE" "$command_want"
+user_command=$REG_VALUE
+
+fbw_run 60 "$exe" --check
+fb_expect_eq "--check: exit status" "$FB_STATUS" 0 || cat -- "$FB_STDOUT" "$FB_STDERR" >&2
+cp -- "$FB_STDOUT" "$FB_LOG/check.out"
+for want in "Handler target: $exe_windows" "Matches current executable: yes" \
+  "- per-user key $user_key: runs $command_want"; do
+  tr -d '\r' <"$FB_LOG/check.out" | grep -qF -- "$want" ||
+    fb_fail "--check: no line with '$want' in: $(cat -- "$FB_LOG/check.out")"
+done
+
+# make_link PATH: the link folderbeacon-link.exe makes for a Linux path, in LINK.
+make_link() {
+  fbw_run 60 "$link_exe" "$(fbw_path "$1")"
+  LINK=$(tr -d '\r' <"$FB_STDOUT" | head -n 1)
+  fb_expect_eq "folderbeacon-link.exe $1: exit status" "$FB_STATUS" 0 || cat -- "$FB_STDERR" >&2
+  [[ $LINK == folderbeacon:* ]] || fb_fail "folderbeacon-link.exe $1 made no link: $LINK"
+}
+
+# shown WHAT FOLDER ITEM: waits until an explorer window of FOLDER shows ITEM
+# selected alone and focused.
+shown() {
+  fbw_run 60 "$probe" wait 30 "$3" "$2"
+  fb_expect_eq "$1: $3 selected in $2" "$FB_STATUS" 0 || cat -- "$FB_STDOUT" "$FB_STDERR" >&2
+}
+
+# The per-user command, run as the shell runs it: %1 replaced by the link,
+# the whole line given to CreateProcessW.
+make_link "$files/Per user/notes.txt"
+line=${user_command//%1/$LINK}
+fb_pace_link
+fbw_run 60 "$probe" spawn 30 "$line"
+fb_expect_eq "per-user command line: exit status" "$FB_STATUS" 0 || cat -- "$FB_STDOUT" "$FB_STDERR" >&2
+shown "per-user command line" "Per user" notes.txt
+
+# --- the shell road
+# Wine 8's ShellExecute reads the classes of HKLM\Software\Classes alone (on
+# Windows a user's own classes come first), so the same key is written there,
+# as an administrator deploys it for every user of a machine.
+machine_key='HKLM\Software\Classes\folderbeacon'
+for args in "$machine_key|/ve|/d|URL:FolderBeacon" "$machine_key|/v|URL Protocol|/d|" \
+  "$machine_key\\shell\\open\\command|/ve|/d|$command_want"; do
+  IFS='|' read -r -a argv <<<"$args"
+  [[ $args == *'|' ]] && argv+=("")
+  fbw_run 60 reg add "${argv[@]}" /f
+  fb_expect_eq "reg add ${argv[*]}: exit status" "$FB_STATUS" 0 || cat -- "$FB_STDERR" >&2
+done
+reg_value "$machine_key\\shell\\open\\command" /ve
+fb_expect_eq "machine-wide command" "$REG_VALUE" "$command_want"
+
+# PATH|FOLDER SHOWN|ITEM SELECTED
+cases=(
+  "$files/$text_dir/$text_name|$text_dir|$text_name"
+  "$files/Projects/Q3 folder|Projects|Q3 folder"
+  "$files/Archive/old/missing.txt|Archive|old"
+  "$files/programs/setup.exe|programs|setup.exe"
+  "$files/programs/install.bat|programs|install.bat"
+)
+timings=()
+for case in "${cases[@]}"; do
+  IFS='|' read -r path folder item <<<"$case"
+  make_link "$path"
+  fb_log "start $LINK"
+  fb_pace_link
+  start=$EPOCHREALTIME
+  fbw_run 60 start "$LINK"
+  fb_expect_eq "start $LINK: exit status" "$FB_STATUS" 0 || cat -- "$FB_STDOUT" "$FB_STDERR" >&2
+  shown "start $LINK" "$folder" "$item"
+  timings+=("$item $(fbw_seconds_since "$start") s")
+done
+fb_log "followed and read back in: $(IFS=,; printf '%s' "${timings[*]}")"
+
+# Nothing ran: a program started by the explorer would have left its trace by
+# the time its windows are closed.
+fbw_run 60 "$probe" close 30
+fb_expect_eq "close: exit status" "$FB_STATUS" 0
+for name in setup.exe install.bat; do
+  [ ! -e "$files/programs/$name.ran" ] || fb_fail "following the link to programs/$name ran it"
+done
+
+# --- shares, through the same road. The handler that the shell starts has
+# no console to write to, so it tells its error in a message box: the probe
+# reads the box and presses OK, while `wine start /wait` runs under strace.
+# Wine reaches \\SERVER\SHARE\... through dosdevices/unc/SERVER/SHARE, so a
+# traced call naming that folder is a file call on the share. A server that
+# is not known is never touched, and the box names it; one in the
+# administrator's list is tried (and then refused by wine's shell, which
+# shows no UNC path: another box).
+unc=$WINEPREFIX/dosdevices/unc
+known=fbknown$$ unknown=fbunknown$$
+for server in "$known" "$unknown"; do
+  mkdir -p -- "$unc/$server/share" || fb_die "cannot create $unc/$server"
+  printf 'on the share\n' >"$unc/$server/share/x.txt"
+done
+fbw_run 60 reg add 'HKLM\SOFTWARE\Policies\FolderBeacon\Servers' /v 1 /d "$known" /f
+fb_expect_eq "reg add the administrator's list: exit status" "$FB_STATUS" 0
+# SERVER|A TEXT OF THE BOX|TOUCHED (yes or no)
+share_cases=(
+  "$unknown|the server \"$unknown\"|no"
+  "$known|SHParseDisplayName|yes"
+)
+for case in "${share_cases[@]}"; do
+  IFS='|' read -r server text touched <<<"$case"
+  share_link=folderbeacon://$server/share/x.txt
+  trace=$FB_LOG/trace-$server
+  fb_pace_link
+  start=$EPOCHREALTIME
+  timeout --kill-after=5 60 strace -f -qq -e trace=%file,getdents64 -o "$trace" \
+    wine64 start /wait "$share_link" </dev/null >"$FB_LOG/start-$server.out" 2>&1 &
+  start_pid=$!
+  fbw_run 60 "$probe" box 30
+  fb_expect_eq "$share_link: a message box" "$FB_STATUS" 0 || cat -- "$FB_STDERR" >&2
+  cp -- "$FB_STDOUT" "$FB_LOG/box-$server"
+  fb_log "$share_link: $(tr '\n\t' '  ' <"$FB_LOG/box-$server")"
+  grep -qF -- "$text" "$FB_LOG/box-$server" ||
+    fb_fail "$share_link: the box does not say '$text': $(cat -- "$FB_LOG/box-$server")"
+  # start /wait passes on the program's own status: 1, the link not shown.
+  wait "$start_pid"
+  fb_expect_eq "start /wait $share_link: exit status" "$?" 1
+  fb_log "$share_link: followed, traced and its box closed in $(fbw_seconds_since "$start") s"
+  FBW_TRACE=$trace
+  if fbw_touched "$unc/$server"; then got=yes; else got=no; fi
+  fb_expect_eq "$share_link: a file call under $unc/$server" "$got" "$touched"
+done
+grep -qF -- "$unc" "$FB_LOG/trace-$unknown" && fb_fail "a call under $unc for the unknown server: $(grep -F -- "$unc" "$FB_LOG/trace-$unknown" | head -3)"
+
+# --- uninstall: the key is gone, and the classes are as before.
+fbw_run 60 "$exe" --uninstall
+fb_expect_eq "--uninstall: exit status" "$FB_STATUS" 0 || cat -- "$FB_STDOUT" "$FB_STDERR" >&2
+fbw_run 60 reg query "$user_key"
+fb_expect_eq "reg query $user_key after --uninstall: exit status" "$FB_STATUS" 1
+fbw_run 60 reg export 'HKCU\Software\Classes' "$(fbw_path "$FB_LOG/classes-after.reg")" /y
+fb_expect_eq "reg export after --uninstall: exit status" "$FB_STATUS" 0
+cmp -s -- "$FB_LOG/classes-before.reg" "$FB_LOG/classes-after.reg" ||
+  fb_fail "HKCU\\Software\\Classes differs after --uninstall: $(diff <(iconv -f UTF-16 -t UTF-8 "$FB_LOG/classes-before.reg") <(iconv -f UTF-16 -t UTF-8 "$FB_LOG/classes-after.reg"))"
+
+fb_log "test took $(fbw_seconds_since "$test_start") s (prefix ${FBW_INIT_SECONDS} s, session ${FBW_SESSION_SECONDS} s)"
+fb_finish
