@@ -7,26 +7,14 @@
 #include "internal/base/win32.h"
 #include "internal/flood_limit/store.h"
 #include "internal/system/files.h"
+#include "internal/system/test_support_windows.h"
 
 namespace folderbeacon::flood_limit {
 namespace {
 
 using std::chrono::seconds;
+using system::TempDir;
 namespace fs = std::filesystem;
-
-// A fresh folder in the user's temporary folder, removed with all it holds.
-struct TempDir {
-  TempDir()
-      : path(fs::temp_directory_path() / ("folderbeacon-store-" + std::to_string(GetCurrentProcessId()))) {
-    fs::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-  std::string operator/(const std::string& name) const { return base::Narrow((path / "").wstring()) + name; }
-  fs::path path;
-};
 
 // Sets LOCALAPPDATA for one scope.
 struct ScopedLocalAppData {
@@ -58,7 +46,7 @@ TEST(AdmitWindows, KeepsTheStateAndCountsEveryRun) {
 
 TEST(StateDirWindows, AFolderInTheUsersLocalAppData) {
   TempDir tmp;
-  const std::wstring wide = tmp.path.wstring();
+  const std::wstring wide = tmp.path().wstring();
   {
     ScopedLocalAppData set(wide.c_str());
     EXPECT_EQ(StateDir(), tmp / "FolderBeacon");

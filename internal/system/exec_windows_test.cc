@@ -12,6 +12,7 @@
 #include "internal/base/win32.h"
 #include "internal/system/exec.h"
 #include "internal/system/files.h"
+#include "internal/system/test_support_windows.h"
 
 namespace folderbeacon::system {
 namespace {
@@ -25,20 +26,6 @@ std::string child() {
   const std::string self = base::ExecutablePath();
   return self.substr(0, self.find_last_of('\\') + 1) + "exec_test_child.exe";
 }
-
-// A fresh folder in the user's temporary folder, removed with all it holds.
-struct TempDir {
-  TempDir()
-      : path(fs::temp_directory_path() / ("folderbeacon-exec-" + std::to_string(GetCurrentProcessId()))) {
-    fs::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-  std::string operator/(const std::string& name) const { return base::Narrow((path / "").wstring()) + name; }
-  fs::path path;
-};
 
 // Sets PATH for one scope.
 struct ScopedPath {
@@ -89,7 +76,7 @@ TEST(RunCommandWindows, ReportsHowTheChildEndedAndKeepsTheOrder) {
 TEST(RunCommandWindows, RefusesWhatCannotBeHandedOnWithoutStartingAnything) {
   TempDir dir;
   const std::string marker = dir / "ran";
-  std::ofstream(dir.path / "script.bat") << "echo ran > \"" << marker << "\"\r\n";
+  std::ofstream(dir.path() / "script.bat") << "echo ran > \"" << marker << "\"\r\n";
   struct Case {
     std::string name;
     std::vector<std::string> args;
@@ -109,11 +96,11 @@ TEST(RunCommandWindows, RefusesWhatCannotBeHandedOnWithoutStartingAnything) {
 
 TEST(FindExecutableWindows, SearchesPathForProgramsOnly) {
   TempDir dir;
-  fs::create_directories(dir.path / "first");
-  fs::create_directories(dir.path / "second");
-  fs::copy_file(fs::path(*base::Widen(child())), dir.path / "second" / "tool.exe");
-  std::ofstream(dir.path / "first" / "tool.bat") << "echo\r\n";
-  std::ofstream(dir.path / "first" / "other.cmd") << "echo\r\n";
+  fs::create_directories(dir.path() / "first");
+  fs::create_directories(dir.path() / "second");
+  fs::copy_file(fs::path(*base::Widen(child())), dir.path() / "second" / "tool.exe");
+  std::ofstream(dir.path() / "first" / "tool.bat") << "echo\r\n";
+  std::ofstream(dir.path() / "first" / "other.cmd") << "echo\r\n";
   {
     ScopedPath path(dir / "first;;" + dir / "second");
     EXPECT_EQ(findExecutable("tool").value, dir / "second\\tool.exe");
@@ -128,7 +115,7 @@ TEST(FindExecutableWindows, SearchesPathForProgramsOnly) {
   }
   {
     const fs::path cwd = fs::current_path();
-    fs::current_path(dir.path);
+    fs::current_path(dir.path());
     ScopedPath path("second");
     const Result<std::string> found = findExecutable("tool");
     EXPECT_EQ(found.err.message(),

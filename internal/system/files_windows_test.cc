@@ -12,6 +12,7 @@
 
 #include "internal/base/win32.h"
 #include "internal/system/files.h"
+#include "internal/system/test_support_windows.h"
 
 namespace folderbeacon::system {
 namespace {
@@ -19,34 +20,6 @@ namespace {
 using namespace std::string_literals;
 using ::testing::HasSubstr;
 namespace fs = std::filesystem;
-
-// A fresh folder in the user's temporary folder, removed with all it holds.
-class TempDir {
- public:
-  TempDir()
-      : path_(fs::temp_directory_path() / ("folderbeacon-test-" + std::to_string(GetCurrentProcessId()) +
-                                           "-" + std::to_string(++counter_))) {
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  std::string operator/(const std::string& name) const { return base::Narrow((path_ / "").wstring()) + name; }
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    for (const auto& entry : fs::directory_iterator(path_))
-      out.push_back(base::Narrow(entry.path().filename().wstring()));
-    return out;
-  }
-
- private:
-  static inline std::atomic<int> counter_ = 0;
-  fs::path path_;
-};
 
 std::string slurp(const std::string& path) {
   std::ifstream in(fs::path(*base::Widen(path)), std::ios::binary);
