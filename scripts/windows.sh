@@ -52,8 +52,10 @@ ls build-windows/folderbeacon-*-windows-x86_64.zip
 
 stage "wine: a new prefix"
 scratch=$(mktemp -d)
-mkdir "$scratch/home"
-export WINEPREFIX=$scratch/prefix WINEARCH=win64 HOME=$scratch/home
+mkdir "$scratch/home" "$scratch/tmp"
+# TMPDIR too: wineserver keeps its socket in a folder of its own there,
+# which would otherwise stay behind in /tmp.
+export WINEPREFIX=$scratch/prefix WINEARCH=win64 HOME=$scratch/home TMPDIR=$scratch/tmp
 # No debugger either: a test that crashes fails at once instead of waiting
 # for its time to run out.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d" WINEDEBUG=-all
