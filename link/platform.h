@@ -13,18 +13,18 @@
 
 namespace folderbeacon::link {
 
-/// What the program offers here beyond links for paths, and the platform's
-/// own words in the usage text.
+/// What the program offers here beyond links for paths (nothing, unless
+/// said), and the platform's own words in the usage text.
 struct LinkPlatform {
   /// --copy: the output also on the clipboard (CopyToSystemClipboard).
-  bool copy;
+  bool copy = false;
   /// --uris: an argument may be a file: or smb: URI.
-  bool uris;
+  bool uris = false;
   /// --install-actions, --uninstall-actions, --list-actions (RunActions).
-  bool actions;
+  bool actions = false;
   /// What the links show files in, ending the usage text's first line.
   std::string_view shownIn;
-  /// Lines on the paths after the "Usage:" line; may be empty.
+  /// Lines on the paths after the "Usage:" line, if any.
   std::string_view pathsNote;
   /// The usage lines of --strict.
   std::string_view strictUsage;

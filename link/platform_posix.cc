@@ -92,14 +92,15 @@ base::Result<PathLink> linkOfPath(const std::string& path, const ShareMounts& mo
 }  // namespace
 
 const LinkPlatform& ThisPlatform() {
+  // Every option: the desktop's tools reach the clipboard and the file
+  // managers.
   static const LinkPlatform kLinux = {
       .copy = true,
       .uris = true,
       .actions = true,
       .shownIn = "local files in the file manager",
       .pathsNote = "",
-      .strictUsage = "  --strict              Refuse paths that do not exist\n",
-  };
+      .strictUsage = "  --strict              Refuse paths that do not exist\n"};
   return kLinux;
 }
 

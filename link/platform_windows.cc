@@ -45,18 +45,15 @@ base::Result<PathLink> linkOf(const std::string& arg, const system::Network& net
 }  // namespace
 
 const LinkPlatform& ThisPlatform() {
+  // Links only.
   static const LinkPlatform kWindows = {
-      .copy = false,
-      .uris = false,
-      .actions = false,
       .shownIn = "files in Explorer",
       .pathsNote =
           "  A path on a drive mapped to a share, and a UNC path \\\\SERVER\\SHARE\\...,\n"
           "  get the share's link, which works for every colleague.\n",
       .strictUsage =
           "  --strict              Refuse paths that do not exist (a UNC path is not\n"
-          "                        looked at: that would make Windows contact its server)\n",
-  };
+          "                        looked at: that would make Windows contact its server)\n"};
   return kWindows;
 }
 
