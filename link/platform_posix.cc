@@ -63,6 +63,13 @@ base::Result<PathLink> shareLink(const url_parser::ShareLink& share, std::string
   return {{std::move(link.value), std::string(ShareLinkName(share)), std::move(path), base::Error()}, {}};
 }
 
+// The link of a file that is on no share, by its absolute path.
+base::Result<PathLink> localLink(const std::string& absolute) {
+  base::Result<std::string> link = MakeLink(absolute);
+  if (!link.ok()) return {{}, link.err};
+  return {{std::move(link.value), std::string(LastElement(absolute)), absolute, base::Error()}, {}};
+}
+
 base::Result<PathLink> linkOfPath(const std::string& path, const ShareMounts& mounts) {
   std::string cwd;
   if (!base::IsAbsolutePath(path)) {
@@ -76,13 +83,7 @@ base::Result<PathLink> linkOfPath(const std::string& path, const ShareMounts& mo
   // names the share instead, which every colleague reaches.
   std::optional<url_parser::ShareLink> share = shares::ShareOfGvfsPath(absolute, mounts.runtimeDir);
   if (!share) share = shares::ShareOfLocalPath(absolute, mounts.shareFolders);
-  base::Result<PathLink> link;
-  if (share) {
-    link = shareLink(*share, absolute, absolute);
-  } else {
-    base::Result<std::string> local = MakeLink(absolute);
-    link = {{std::move(local.value), std::string(LastElement(absolute)), absolute, base::Error()}, local.err};
-  }
+  base::Result<PathLink> link = share ? shareLink(*share, absolute, absolute) : localLink(absolute);
   if (!link.ok()) return link;
   struct stat st;
   if (lstat(absolute.c_str(), &st) != 0) link.value.missing = base::PathError("lstat", absolute, errno);
