@@ -1,28 +1,15 @@
 #include "link/app.h"
 
-#include <errno.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "internal/base/executable.h"
 #include "internal/base/output.h"
-#include "internal/base/path.h"
-#include "internal/base/sys_error.h"
 #include "internal/base/text.h"
 #include "internal/options/options.h"
-#include "internal/shares/gvfs.h"
-#include "internal/shares/local_shares.h"
-#include "internal/shares/smb_uri.h"
-#include "link/actions.h"
-#include "link/clipboard.h"
 #include "link/link.h"
+#include "link/platform.h"
 #include "link/usage.h"
 
 namespace folderbeacon::link {
@@ -44,102 +31,33 @@ void printError(std::string_view label, const base::Error& err) {
   printLine(stderr, err.message());
 }
 
-base::Result<std::string> workingDirectory() {
-  std::string cwd(PATH_MAX, '\0');
-  while (getcwd(cwd.data(), cwd.size()) == nullptr) {
-    if (errno != ERANGE) return {"", base::PathError("getwd", ".", errno)};
-    cwd.resize(cwd.size() * 2);
-  }
-  cwd.resize(cwd.find('\0'));
-  return {cwd, base::Error()};
-}
-
 struct Settings {
   bool html = false, markdown = false, copy = false, strict = false, uris = false;
-  /// XDG_RUNTIME_DIR, cleaned, when it is absolute: where GVfs mounts this
-  /// user's shares.
-  std::string runtimeDir;
-  /// Where the system mounts shares and where the administrator says they
-  /// are mounted (shares::ReadLocalShares).
-  std::vector<shares::ShareFolder> shareFolders;
 };
 
-// The output line for `link`, named `name`, in the form the settings ask for.
-std::string formatted(const std::string& link, std::string_view name, const Settings& settings) {
-  if (settings.html) return HtmlLink(link, name);
-  if (settings.markdown) return MarkdownLink(link, name);
-  return link;
+// The output line for `link` in the form the settings ask for.
+std::string formatted(const PathLink& link, const Settings& settings) {
+  if (settings.html) return HtmlLink(link.link, link.name);
+  if (settings.markdown) return MarkdownLink(link.link, link.name);
+  return link.link;
 }
 
-// The line for a file on a network share, named by `what`, or an error
-// already printed.
-bool shareLine(const url_parser::ShareLink& share, std::string_view what, const Settings& settings,
-               std::string& line) {
-  base::Result<std::string> link = MakeShareLink(share, what);
+// The output line for one argument, or an error already printed. A file
+// that is not there is linked all the same, unless the settings are strict.
+bool lineFor(const std::string& arg, const PathLinker& linker, const Settings& settings, std::string& line) {
+  const base::Result<PathLink> link = linker(arg);
   if (!link.ok()) {
     printLine(stderr, link.err.message());
     return false;
   }
-  line = formatted(link.value, ShareLinkName(share), settings);
-  return true;
-}
-
-// The output line for one argument, or an error already printed.
-bool lineFor(const std::string& arg, const Settings& settings, std::string& line) {
-  std::string path;
-  // An absolute path is no URI, and some file managers hand one over for a
-  // local file where they give URIs for others.
-  if (settings.uris && !arg.starts_with('/')) {
-    // The file managers name files on a share they have not mounted as
-    // smb:// URIs; such a file exists only on the server, so there is
-    // nothing here to check.
-    if (std::optional<url_parser::ShareLink> share = shares::ShareOfSmbURI(arg)) {
-      return shareLine(*share, arg, settings, line);
-    }
-    base::Result<std::string> fromUri = PathFromFileURI(arg);
-    if (!fromUri.ok()) {
-      printLine(stderr, fromUri.err.message());
-      return false;
-    }
-    path = fromUri.value;
-  } else {
-    path = arg;
-  }
-  std::string cwd;
-  if (path.empty() || path[0] != '/') {
-    base::Result<std::string> wd = workingDirectory();
-    if (!wd.ok()) {
-      printError("cannot link " + base::Quote(path), wd.err);
-      return false;
-    }
-    cwd = wd.value;
-  }
-  const std::string absolute = AbsolutePath(path, cwd);
-  // A GVfs mount folder is one user's, and only while mounted, and a share
-  // mounted here is mounted elsewhere on other machines, if at all: the link
-  // names the share instead, which every colleague reaches.
-  std::optional<url_parser::ShareLink> share = shares::ShareOfGvfsPath(absolute, settings.runtimeDir);
-  if (!share) share = shares::ShareOfLocalPath(absolute, settings.shareFolders);
-  base::Result<std::string> link;
-  if (share) {
-    link = MakeShareLink(*share, absolute);
-  } else {
-    link = MakeLink(absolute);
-  }
-  if (!link.ok()) {
-    printLine(stderr, link.err.message());
-    return false;
-  }
-  struct stat st;
-  if (lstat(absolute.c_str(), &st) != 0) {
-    base::Error missing = base::PathError("lstat", absolute, errno);
+  if (!link.value.missing.ok()) {
     if (settings.strict) {
-      printError("cannot link " + base::Quote(absolute), missing);
+      printError("cannot link " + base::Quote(link.value.path), link.value.missing);
       return false;
     }
-    printError("note", base::Error::New(missing.message() + " (linked all the same)"));
+    printError("note", base::Error::New(link.value.missing.message() + " (linked all the same)"));
   }
-  line = formatted(link.value, share ? ShareLinkName(*share) : LastElement(absolute), settings);
+  line = formatted(link.value, settings);
   return true;
 }
 
@@ -153,18 +71,22 @@ int printReport(const ActionReport& report, std::string_view label) {
 }  // namespace
 
 int Main(int argc, char** argv) {
+  const LinkPlatform& platform = ThisPlatform();
   Settings settings;
   bool installActions = false, uninstallActions = false, listActions = false;
-  const std::vector<options::BoolOption> flags = {
+  // Each option where the platform offers it, in the order of the usage text.
+  std::vector<options::BoolOption> flags = {
       {"html", "print HTML links", &settings.html},
       {"markdown", "print Markdown links", &settings.markdown},
-      {"copy", "also copy the output to the clipboard", &settings.copy},
-      {"strict", "refuse paths that do not exist", &settings.strict},
-      {"uris", "arguments are file: URIs", &settings.uris},
-      {"install-actions", "add the file-manager actions", &installActions},
-      {"uninstall-actions", "remove the file-manager actions", &uninstallActions},
-      {"list-actions", "list the file-manager actions", &listActions},
   };
+  if (platform.copy) flags.push_back({"copy", "also copy the output to the clipboard", &settings.copy});
+  flags.push_back({"strict", "refuse paths that do not exist", &settings.strict});
+  if (platform.uris) flags.push_back({"uris", "arguments are file: URIs", &settings.uris});
+  if (platform.actions) {
+    flags.push_back({"install-actions", "add the file-manager actions", &installActions});
+    flags.push_back({"uninstall-actions", "remove the file-manager actions", &uninstallActions});
+    flags.push_back({"list-actions", "list the file-manager actions", &listActions});
+  }
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   const options::ParsedArgs parsed = options::parseOptions(args, flags);
@@ -178,34 +100,25 @@ int Main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  const Clipboard clipboard = SystemClipboard();
-  if (installActions || uninstallActions || listActions) {
-    const ActionPlaces places = PlacesFromEnvironment(clipboard.getenv);
-    if (installActions) {
-      const std::string exe = base::ExecutablePath();
-      if (exe.empty()) return kExitUsage;
-      return printReport(InstallActions(places, exe, clipboard.lookPath), "install failed");
-    }
-    if (uninstallActions) return printReport(UninstallActions(places), "uninstall failed");
-    return printReport(ListActions(places), "list failed");
+  if (installActions) {
+    const std::string exe = base::ExecutablePath();
+    if (exe.empty()) return kExitUsage;
+    return printReport(RunActions(ActionOp::kInstall, exe), "install failed");
   }
+  if (uninstallActions) return printReport(RunActions(ActionOp::kUninstall, ""), "uninstall failed");
+  if (listActions) return printReport(RunActions(ActionOp::kList, ""), "list failed");
 
   if (parsed.positional.empty()) {
     printLine(stderr, "no PATH given");
     writeUsage(stdout);
     return kExitUsage;
   }
-  if (const char* runtime = getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
-    settings.runtimeDir = base::CleanPath(runtime);
-  }
-  settings.shareFolders =
-      shares::ReadLocalShares("/proc/self/mountinfo", shares::ConfigDirsOf(getenv("XDG_CONFIG_DIRS")))
-          .folders;
+  const PathLinker linker = SystemPathLinker(settings.uris);
   int status = 0;
   std::string output;
   for (const std::string& arg : parsed.positional) {
     std::string line;
-    if (!lineFor(arg, settings, line)) {
+    if (!lineFor(arg, linker, settings, line)) {
       status = kExitFailure;
       continue;
     }
@@ -215,7 +128,7 @@ int Main(int argc, char** argv) {
   }
   if (settings.copy && !output.empty()) {
     std::fflush(stdout);
-    if (base::Error err = CopyToClipboard(clipboard, output); !err.ok()) {
+    if (base::Error err = CopyToSystemClipboard(output); !err.ok()) {
       printError("copy failed", err);
       status = kExitFailure;
     }

@@ -1,4 +1,5 @@
-// The usage text of folderbeacon-link.
+// The usage text of folderbeacon-link: the options this platform offers,
+// in its own words (ThisPlatform()).
 #pragma once
 
 #include <cstdio>

@@ -49,4 +49,12 @@ std::string JoinPath(const std::vector<std::string_view>& elements) {
   return CleanPath(joined);
 }
 
+bool IsWindowsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsWindowsAbsolutePath(std::string_view path) {
+  const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (path.size() >= 3 && isLetter(path[0]) && path[1] == ':' && IsWindowsSeparator(path[2])) return true;
+  return path.size() >= 2 && IsWindowsSeparator(path[0]) && IsWindowsSeparator(path[1]);
+}
+
 }  // namespace folderbeacon::base

@@ -68,5 +68,17 @@ TEST(JoinPath, SkipsEmptyElementsAndCleans) {
   }
 }
 
+TEST(IsWindowsAbsolutePath, ADriveAndSeparatorOrTwoSeparators) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {R"(C:\)", true}, {"c:/x", true}, {R"(\\fs\share)", true}, {"//fs/share", true}, {R"(\/fs)", true},
+      {"C:", false},    {"C:x", false}, {R"(\x)", false},        {"/x", false},        {"1:\\x", false},
+      {"", false},      {"x", false},
+  };
+  for (const auto& [path, want] : cases) EXPECT_EQ(IsWindowsAbsolutePath(path), want) << path;
+  EXPECT_TRUE(IsWindowsSeparator('\\'));
+  EXPECT_TRUE(IsWindowsSeparator('/'));
+  EXPECT_FALSE(IsWindowsSeparator(':'));
+}
+
 }  // namespace
 }  // namespace folderbeacon::base

@@ -1,15 +1,15 @@
 #include "internal/shares/unc.h"
 
+#include "internal/base/path.h"
+
 namespace folderbeacon::shares {
 
 namespace {
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
 // The text of `rest` up to the next separator, which is dropped.
 std::string_view nextElement(std::string_view& rest) {
   size_t end = 0;
-  while (end < rest.size() && !isSeparator(rest[end])) ++end;
+  while (end < rest.size() && !base::IsWindowsSeparator(rest[end])) ++end;
   const std::string_view element = rest.substr(0, end);
   rest.remove_prefix(end == rest.size() ? end : end + 1);
   return element;
@@ -18,7 +18,8 @@ std::string_view nextElement(std::string_view& rest) {
 }  // namespace
 
 std::optional<url_parser::ShareLink> ShareOfUNCPath(std::string_view path) {
-  if (path.size() < 2 || !isSeparator(path[0]) || !isSeparator(path[1])) return std::nullopt;
+  if (path.size() < 2 || !base::IsWindowsSeparator(path[0]) || !base::IsWindowsSeparator(path[1]))
+    return std::nullopt;
   std::string_view rest = path.substr(2);
   const std::string_view server = nextElement(rest);
   const std::string_view share = nextElement(rest);

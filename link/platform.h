@@ -1,0 +1,70 @@
+// What folderbeacon-link asks of the platform it runs on: how a path
+// argument becomes a link, which of the program's options the platform
+// offers and the words of its usage text, the clipboard, and the file
+// managers' actions.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "internal/base/error.h"
+#include "link/actions.h"
+
+namespace folderbeacon::link {
+
+/// What the program offers here beyond links for paths (nothing, unless
+/// said), and the platform's own words in the usage text.
+struct LinkPlatform {
+  /// --copy: the output also on the clipboard (CopyToSystemClipboard).
+  bool copy = false;
+  /// --uris: an argument may be a file: or smb: URI.
+  bool uris = false;
+  /// --install-actions, --uninstall-actions, --list-actions (RunActions).
+  bool actions = false;
+  /// What the links show files in, ending the usage text's first line.
+  std::string_view shownIn;
+  /// Lines on the paths after the "Usage:" line, if any.
+  std::string_view pathsNote;
+  /// The usage lines of --strict.
+  std::string_view strictUsage;
+};
+
+/// This platform's.
+const LinkPlatform& ThisPlatform();
+
+/// What a path argument becomes.
+struct PathLink {
+  std::string link;
+  /// The name the HTML and Markdown forms show.
+  std::string name;
+  /// The full path, as the messages on a missing file name it.
+  std::string path;
+  /// Why the file is not there ("OP PATH: reason"); ok when it is, and for
+  /// a file that exists only on a network share's server, which is not
+  /// looked at.
+  base::Error missing;
+};
+
+/// The link for one argument; the error is the whole message for the user
+/// ("cannot link "PATH": REASON" and the like).
+using PathLinker = std::function<base::Result<PathLink>(const std::string& arg)>;
+
+/// The linker of this machine. What it reads once of the machine (the
+/// shares mounted here) it reads when made. With `uris` (where the platform
+/// offers it), an argument that does not begin with "/" is a file: or smb:
+/// URI.
+PathLinker SystemPathLinker(bool uris);
+
+/// Puts `text` on the desktop's clipboard; an error where the platform has
+/// none (ThisPlatform().copy false).
+base::Error CopyToSystemClipboard(std::string_view text);
+
+enum class ActionOp { kInstall, kUninstall, kList };
+
+/// Does `op` to the file managers' "Copy FolderBeacon link" (an installed
+/// action runs `exe`); an error where the platform has no such actions
+/// (ThisPlatform().actions false).
+ActionReport RunActions(ActionOp op, const std::string& exe);
+
+}  // namespace folderbeacon::link
