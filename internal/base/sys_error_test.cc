@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
 
 namespace folderbeacon::base {
 namespace {
@@ -15,16 +16,18 @@ constexpr bool kOnWindows = FOLDERBEACON_TEST_ON_WINDOWS;
 TEST(ErrnoText, LowerCaseSystemReason) {
   const struct {
     int errnum;
-    const char* posix;    // glibc's words
-    const char* windows;  // the C runtime's
+    std::string posix;    // glibc's words
+    std::string windows;  // the C runtime's
   } cases[] = {
       {EACCES, "permission denied", "permission denied"},
       {ENOENT, "no such file or directory", "no such file or directory"},
       {EISDIR, "is a directory", "is a directory"},
       {ENOTDIR, "not a directory", "not a directory"},
       {EEXIST, "file exists", "file exists"},
-      {EINTR, "interrupted system call", "interrupted function call"},
-      {EXDEV, "invalid cross-device link", "improper link"},
+      // The C runtime has no words for the values it takes from POSIX
+      // beyond its own.
+      {ETIMEDOUT, "connection timed out", "errno " + std::to_string(ETIMEDOUT)},
+      {ELOOP, "too many levels of symbolic links", "errno " + std::to_string(ELOOP)},
       {-1, "errno -1", "errno -1"},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrnoText(c.errnum), kOnWindows ? c.windows : c.posix) << c.errnum;
