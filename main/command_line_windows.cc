@@ -1,7 +1,8 @@
+#include "main/command_line_windows.h"
+
 #include <windows.h>
 
 #include "internal/base/win32.h"
-#include "main/command_line.h"
 
 namespace folderbeacon::main {
 

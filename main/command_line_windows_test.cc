@@ -1,10 +1,10 @@
+#include "main/command_line_windows.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "main/command_line.h"
 
 namespace folderbeacon::main {
 namespace {

@@ -7,12 +7,12 @@
 
 #include "internal/base/output.h"
 #include "main/app.h"
-#include "main/command_line.h"
+#include "main/command_line_windows.h"
 #include "main/usage.h"
 
 int wmain(int, wchar_t**) {
   // The C runtime's argv is not used: it cuts a link that holds a double
-  // quote into pieces and joins them (see command_line.h).
+  // quote into pieces and joins them (see command_line_windows.h).
   const folderbeacon::base::Result<std::vector<std::string>> args =
       folderbeacon::main::ArgumentsOf(GetCommandLineW());
   if (!args.ok()) {

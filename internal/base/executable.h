@@ -5,9 +5,9 @@
 
 namespace folderbeacon::base {
 
-/// The absolute, cleaned path of the running executable (the target of
-/// /proc/self/exe, without a trailing " (deleted)"; on Windows the module's
-/// file name), or "" when the system cannot tell.
+/// The absolute, cleaned path of the running executable's file as the system
+/// names it (without the mark some systems add once the file is removed), or
+/// "" when the system cannot tell.
 std::string ExecutablePath();
 
 }  // namespace folderbeacon::base

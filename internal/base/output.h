@@ -1,8 +1,9 @@
 // Writing byte strings to standard streams. Texts may hold any byte, NUL
 // included, so they are written with their length, never as C strings.
-// Write errors are ignored, as everywhere in the front end. On Windows a
-// console shows UTF-8 text as the characters it encodes (WriteConsoleW),
-// whatever its code page; files and pipes get the bytes.
+// Write errors are ignored, as everywhere in the front end. A console that
+// reads another encoding than UTF-8 (a Windows console's code page) still
+// shows UTF-8 text as the characters it encodes; files and pipes get the
+// bytes.
 #pragma once
 
 #include <cstdio>

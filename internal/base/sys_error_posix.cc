@@ -1,3 +1,5 @@
+#include "internal/base/sys_error_posix.h"
+
 #include <string.h>
 
 #include "internal/base/sys_error.h"

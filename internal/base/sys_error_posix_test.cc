@@ -1,8 +1,8 @@
+#include "internal/base/sys_error_posix.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
-
-#include "internal/base/sys_error.h"
 
 namespace folderbeacon::base {
 namespace {

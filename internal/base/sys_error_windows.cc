@@ -1,4 +1,3 @@
-#include <signal.h>
 #include <string.h>
 
 #include <string_view>
@@ -16,20 +15,6 @@ std::string ErrnoText(int errnum) {
   std::string out(text);
   if (!out.empty() && out[0] >= 'A' && out[0] <= 'Z') out[0] = char(out[0] - 'A' + 'a');
   return out;
-}
-
-std::string SignalText(int signo) {
-  // The few signals of the C runtime, named as glibc names them; Windows
-  // ends no process by a signal.
-  switch (signo) {
-    case SIGINT: return "interrupt";
-    case SIGILL: return "illegal instruction";
-    case SIGFPE: return "floating point exception";
-    case SIGSEGV: return "segmentation fault";
-    case SIGTERM: return "terminated";
-    case SIGABRT: return "aborted";
-    default: return "signal " + std::to_string(signo);
-  }
 }
 
 }  // namespace folderbeacon::base

@@ -1,8 +1,6 @@
 // The few character properties of the Unicode data that the text helpers
 // need, for one code point at a time, and UTF-8 one character at a time. The
-// same answers on every platform: utf8proc's (on Windows, which has no build
-// of it, its tables compiled in when building and a decoder of the same
-// strict rules).
+// same answers on every platform: utf8proc's.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +18,8 @@ constexpr int32_t kInvalid = -1;
 /// length in bytes (at least 1), with `c` set to kInvalid for an invalid byte.
 size_t Decode(std::string_view text, int32_t& c);
 
-/// Appends the UTF-8 form of the code point `c` to `out`; on Windows, a
-/// surrogate's three bytes, as WTF-8 writes a lone one.
+/// Appends the UTF-8 form of the code point `c` to `out`; for a surrogate,
+/// its own three bytes, as WTF-8 writes a lone one.
 void Encode(int32_t c, std::string& out);
 
 /// True for letters, marks, numbers, punctuation and symbols (the general

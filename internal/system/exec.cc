@@ -16,6 +16,7 @@
 
 #include "internal/base/path.h"
 #include "internal/base/sys_error.h"
+#include "internal/base/sys_error_posix.h"
 #include "internal/base/text.h"
 
 extern char** environ;

@@ -24,7 +24,7 @@
 #
 # The program run from a command prompt on share links (its error on
 # standard error, no box), and folderbeacon-link.exe on a UNC path, are
-# traced by internal/platform/windows/manager/unc_untouched_test.sh.
+# traced by unc_untouched_test.sh.
 #
 #   bash tests/windows/links_test.sh build-windows/folderbeacon.exe build-windows/folderbeacon-link.exe
 # with FB_WINDOWS_PROBE and FB_WINDOWS_MARKER set to the built listview_probe.exe
@@ -53,8 +53,7 @@ printf 'report\n' >"$files/$text_dir/$text_name"
 printf 'by the per-user command\n' >"$files/Per user/notes.txt"
 # The program and the batch file leave NAME.ran beside themselves if anything
 # runs them (reveal_probe_test shows that they do when run).
-cp -- "$marker" "$files/programs/setup.exe"
-printf '@echo off\r\necho ran> "%%~f0.ran"\r\n' >"$files/programs/install.bat"
+fbw_plant_programs "$files/programs" "$marker"
 
 fbw_start
 
@@ -173,13 +172,8 @@ for case in "${cases[@]}"; do
 done
 fb_log "followed and read back in: $(IFS=,; printf '%s' "${timings[*]}")"
 
-# Nothing ran: a program started by the explorer would have left its trace by
-# the time its windows are closed.
-fbw_run 60 "$probe" close 30
-fb_expect_eq "close: exit status" "$FB_STATUS" 0
-for name in setup.exe install.bat; do
-  [ ! -e "$files/programs/$name.ran" ] || fb_fail "following the link to programs/$name ran it"
-done
+# Nothing ran.
+fbw_expect_none_ran "$probe" "$files/programs" "following the link to"
 
 # --- shares, through the same road. The handler that the shell starts has
 # no console to write to, so it tells its error in a message box: the probe

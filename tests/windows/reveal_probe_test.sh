@@ -31,8 +31,7 @@ printf 'report\n' >"$files/$text_dir/$text_name"
 printf 'first\n' >"$files/programs/readme.txt"
 # The program and the batch file leave NAME.ran beside themselves if anything
 # runs them.
-cp -- "$marker" "$files/programs/setup.exe"
-printf '@echo off\r\necho ran> "%%~f0.ran"\r\n' >"$files/programs/install.bat"
+fbw_plant_programs "$files/programs" "$marker"
 cp -- "$files/programs/setup.exe" "$files/programs/install.bat" "$files/control/"
 
 fbw_start
@@ -99,14 +98,8 @@ for case in "${cases[@]}"; do
 done
 fb_log "shown and read back in: $(IFS=,; printf '%s' "${timings[*]}")"
 
-# Nothing ran: a program started by the explorer would have left its trace by
-# the time the last window was read; the windows are closed first, so that
-# nothing the explorer started is still on its way.
-fbw_run 60 "$probe" close 30
-fb_expect_eq "close: exit status" "$FB_STATUS" 0
-for name in setup.exe install.bat; do
-  [ ! -e "$files/programs/$name.ran" ] || fb_fail "showing programs/$name ran it"
-done
+# Nothing ran.
+fbw_expect_none_ran "$probe" "$files/programs" "showing"
 # Shares. Wine reaches \\SERVER\SHARE\... through the prefix's
 # dosdevices/unc/SERVER/SHARE, and a traced file call shows it; the shell
 # refuses a share's path before it looks for the server there.

@@ -47,6 +47,14 @@
 #   fbw_path PATH              the Windows name (Z:\...) of an absolute
 #                              Linux path
 #   fbw_seconds_since START    seconds since EPOCHREALTIME START, to 0.01
+#   fbw_plant_programs DIR MARKER
+#                              DIR/setup.exe (a copy of run_marker MARKER)
+#                              and DIR/install.bat, which leave NAME.ran
+#                              beside themselves if anything runs them
+#   fbw_expect_none_ran PROBE DIR DOING
+#                              the explorer's windows closed by listview_probe
+#                              PROBE, then a failure "DOING programs/NAME ran
+#                              it" for each program of DIR that left its trace
 
 # shellcheck source=tests/integration/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../integration/lib.sh"
@@ -149,3 +157,20 @@ fbw_trace() {
 }
 
 fbw_touched() { grep -qF -e "\"$1\"" -e "\"$1/" -- "$FBW_TRACE"; }
+
+fbw_plant_programs() {
+  cp -- "$2" "$1/setup.exe" || fb_die "cannot copy $2"
+  printf '@echo off\r\necho ran> "%%~f0.ran"\r\n' >"$1/install.bat"
+}
+
+# A program started by the explorer has left its trace by the time its
+# windows are closed; closing them first, nothing it started is still on its
+# way.
+fbw_expect_none_ran() {
+  local name
+  fbw_run 60 "$1" close 30
+  fb_expect_eq "close: exit status" "$FB_STATUS" 0
+  for name in setup.exe install.bat; do
+    [ ! -e "$2/$name.ran" ] || fb_fail "$3 programs/$name ran it"
+  done
+}

@@ -1,10 +1,9 @@
-#include "internal/base/executable.h"
-
 #include <limits.h>
 #include <unistd.h>
 
 #include <string_view>
 
+#include "internal/base/executable.h"
 #include "internal/base/path.h"
 
 namespace folderbeacon::base {

@@ -1,6 +1,6 @@
-#include "interactive/memory_stream.h"
-
 #include <cstdlib>
+
+#include "interactive/memory_stream.h"
 
 namespace folderbeacon::interactive {
 

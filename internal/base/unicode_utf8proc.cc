@@ -1,6 +1,7 @@
-#include "internal/base/unicode.h"
-
+// unicode.h answered by utf8proc itself.
 #include <utf8proc.h>
+
+#include "internal/base/unicode.h"
 
 namespace folderbeacon::base::unicode {
 

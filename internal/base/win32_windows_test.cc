@@ -1,24 +1,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <csignal>
 #include <string>
 
-#include "internal/base/sys_error.h"
 #include "internal/base/win32.h"
 
 namespace folderbeacon::base {
 namespace {
 
 using namespace std::string_literals;
-
-TEST(SignalText, TheRuntimesSignalsAsOnLinux) {
-  EXPECT_EQ(SignalText(SIGSEGV), "segmentation fault");
-  EXPECT_EQ(SignalText(SIGTERM), "terminated");
-  EXPECT_EQ(SignalText(SIGINT), "interrupt");
-  EXPECT_EQ(SignalText(SIGABRT), "aborted");
-  EXPECT_EQ(SignalText(1000), "signal 1000");
-}
 
 TEST(Win32ErrorText, LowerCaseSystemReason) {
   // The texts are the system's own (wine's are shorter than Windows'): only

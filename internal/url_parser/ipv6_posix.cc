@@ -1,6 +1,6 @@
-#include "internal/url_parser/ipv6.h"
-
 #include <arpa/inet.h>
+
+#include "internal/url_parser/ipv6.h"
 
 namespace folderbeacon::url_parser {
 

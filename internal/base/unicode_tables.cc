@@ -1,3 +1,5 @@
+// unicode.h for a build without utf8proc: its answers compiled in as tables
+// by unicode_table_gen, and its strict UTF-8 rules written out.
 #include <cstdint>
 #include <string>
 #include <string_view>
