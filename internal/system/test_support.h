@@ -11,16 +11,6 @@
 
 namespace folderbeacon::system {
 
-/// The platform that the tests run on, for the rows of a table where the
-/// platforms differ.
-enum class Platform { kPosix, kWindows };
-Platform ThisPlatform();
-/// `posix` on POSIX, `windows` on Windows.
-template <class T>
-const T& OnPlatform(const T& posix, const T& windows) {
-  return ThisPlatform() == Platform::kWindows ? windows : posix;
-}
-
 /// The system's reason for a failure as the code under test words it:
 /// `errnum`'s on POSIX, the Win32 error `code`'s on Windows.
 std::string ReasonText(int errnum, unsigned long code);

@@ -5,8 +5,6 @@
 
 namespace folderbeacon::system {
 
-Platform ThisPlatform() { return Platform::kPosix; }
-
 std::string ReasonText(int errnum, unsigned long) { return base::ErrnoText(errnum); }
 
 std::filesystem::path NativePath(const std::string& path) { return path; }

@@ -8,8 +8,6 @@
 
 namespace folderbeacon::system {
 
-Platform ThisPlatform() { return Platform::kWindows; }
-
 std::string ReasonText(int, unsigned long code) { return base::Win32ErrorText(code); }
 
 std::filesystem::path NativePath(const std::string& path) { return base::Widen(path).value_or(L""); }
