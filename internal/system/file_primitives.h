@@ -17,7 +17,7 @@ namespace folderbeacon::system::primitives {
 
 /// What a call returns: 0 for success; else the platform's own reason
 /// (an errno value, or a GetLastError code), or one of the reasons below.
-using Code = long;
+using Code = std::int64_t;
 /// "is a directory".
 inline constexpr Code kIsDirectory = -1;
 /// A write that makes no progress and reports no error: "unexpected EOF".
