@@ -144,19 +144,20 @@ struct FileManager {
   std::string program;
   std::string file;
   std::string (*content)(const std::string& exe);
-  mode_t mode;
+  system::Access access;
 };
 
 std::vector<FileManager> fileManagers(const ActionPlaces& places) {
   return {
       {"Nautilus", "nautilus", places.dataHome + "/nautilus/scripts/" + std::string(kLabel), nautilusScript,
-       0755},
-      {"Caja", "caja", places.configHome + "/caja/scripts/" + std::string(kLabel), cajaScript, 0755},
+       system::Access::kExecutable},
+      {"Caja", "caja", places.configHome + "/caja/scripts/" + std::string(kLabel), cajaScript,
+       system::Access::kExecutable},
       {"Nemo", "nemo", places.dataHome + "/nemo/actions/folderbeacon-copy-link.nemo_action", nemoAction,
-       0644},
+       system::Access::kEveryone},
       {"Dolphin", "dolphin", places.dataHome + "/kio/servicemenus/folderbeacon-copy-link.desktop",
-       dolphinServiceMenu, 0755},
-      {"Thunar", "thunar", places.configHome + "/Thunar/uca.xml", nullptr, 0644},
+       dolphinServiceMenu, system::Access::kExecutable},
+      {"Thunar", "thunar", places.configHome + "/Thunar/uca.xml", nullptr, system::Access::kEveryone},
   };
 }
 
@@ -186,7 +187,7 @@ base::Error installThunar(const ActionPlaces& places, const FileManager& fm, con
   base::Result<std::string> added = AddUcaAction(base, thunarAction(exe), kUniqueId);
   if (!added.ok()) return base::Error::New(fm.file + ": " + added.err.message());
   if (exists && added.value == current.value) return base::Error();
-  return WriteFileWhole(fm.file, added.value, fm.mode);
+  return WriteFileWhole(fm.file, added.value, fm.access);
 }
 
 // Whether our action is there: a file of ours, or our entry in uca.xml.
@@ -222,7 +223,7 @@ base::Result<bool> uninstallOne(const ActionPlaces& places, const FileManager& f
       return {false, base::PathError("remove", fm.file, errno)};
     return {true, base::Error()};
   }
-  base::Error err = WriteFileWhole(fm.file, removed.value, fm.mode);
+  base::Error err = WriteFileWhole(fm.file, removed.value, fm.access);
   return {err.ok(), err};
 }
 
@@ -263,7 +264,7 @@ ActionReport InstallActions(const ActionPlaces& places, const std::string& exe,
   for (const FileManager& fm : fileManagers(places)) {
     if (!lookPath(fm.program).ok()) continue;
     any = true;
-    base::Error err = fm.content != nullptr ? WriteFileWhole(fm.file, fm.content(exe), fm.mode)
+    base::Error err = fm.content != nullptr ? WriteFileWhole(fm.file, fm.content(exe), fm.access)
                                             : installThunar(places, fm, exe);
     if (err.ok()) {
       report.lines.push_back("added to " + std::string(fm.name) + ": " + fm.file);

@@ -3,17 +3,16 @@
 // or the new one, never a part.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 
 #include "internal/base/error.h"
+#include "internal/system/files.h"
 
 namespace folderbeacon::link {
 
-/// Writes `content` to `path` with `mode` (reduced by the umask), creating
-/// missing folders (0755); a symbolic link at `path` is replaced, never
+/// Writes `content` to `path` with `access`, creating missing folders
+/// (Access::kEveryone); a symbolic link at `path` is replaced, never
 /// written through. Errors: "mkdir|open|write|fsync|close|rename PATH: reason".
-base::Error WriteFileWhole(const std::string& path, const std::string& content, mode_t mode);
+base::Error WriteFileWhole(const std::string& path, const std::string& content, system::Access access);
 
 }  // namespace folderbeacon::link

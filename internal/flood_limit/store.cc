@@ -60,7 +60,7 @@ std::optional<State> ParseState(std::string_view text) {
 }
 
 base::Result<Verdict> Admit(const std::string& dir, const std::function<Nanos()>& now) {
-  if (base::Error err = system::makeDirAll(dir, 0700); !err.ok()) return {Verdict{}, err};
+  if (base::Error err = system::makeDirAll(dir, system::Access::kPrivate); !err.ok()) return {Verdict{}, err};
   DirectoryLock lock;
   if (base::Error err = lock.lock(dir); !err.ok()) return {Verdict{}, err};
 
@@ -77,7 +77,7 @@ base::Result<Verdict> Admit(const std::string& dir, const std::function<Nanos()>
   system::removeLeftoverTemporaries(file);
   // The runtime folder is in memory and the state means nothing after a
   // restart: written whole, never flushed.
-  return {verdict, system::replaceFile(file, FormatState(state), 0600, false)};
+  return {verdict, system::replaceFile(file, FormatState(state), system::Access::kPrivate, false)};
 }
 
 }  // namespace folderbeacon::flood_limit

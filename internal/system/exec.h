@@ -1,13 +1,6 @@
-// Finding and running external commands, without a shell.
-//
-// On Windows: a name holding "\\", "/" or ":" is tested as it is; else each
-// ";"-separated PATH entry in order (an empty one names no folder) for NAME,
-// or NAME.exe then NAME.com ("... not found in %PATH%"). Only programs run:
-// a batch file, which cmd.exe would read by rules of its own, is refused
-// ("... a batch file is not run"). The arguments reach the child as its C
-// runtime splits its command line; text that is not UTF-8 is refused
-// (exec: "NAME": argument is not valid UTF-8). A child's exit code N gives
-// "exit status N"; there are no signals.
+// Finding and running external commands, without a shell: the clipboard
+// tools and desktop commands of the Linux build. The Windows build runs no
+// command and has no runner.
 #pragma once
 
 #include <string>

@@ -1,330 +1,156 @@
+// The algorithms of files.h, written once over the platform's calls in
+// file_primitives.h.
 #include "internal/system/files.h"
 
-#include <dirent.h>
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/random.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
+#include <cerrno>
+#include <cstdint>
 
 #include "internal/base/sys_error.h"
+#include "internal/system/file_primitives.h"
 #include "internal/system/temporary_name.h"
 
 namespace folderbeacon::system {
 
 namespace {
 
-// The system calls below take C strings, which would silently cut a path at
-// its first NUL byte; such a path is refused with EINVAL instead, as the
-// system itself would refuse a name it cannot represent.
-
-int statPath(const std::string& path, struct stat* st) {
-  if (base::HasNul(path)) return EINVAL;
-  return stat(path.c_str(), st) == 0 ? 0 : errno;
-}
-
-int lstatPath(const std::string& path, struct stat* st) {
-  if (base::HasNul(path)) return EINVAL;
-  return lstat(path.c_str(), st) == 0 ? 0 : errno;
-}
-
-int mkdirPath(const std::string& path, mode_t mode) {
-  if (base::HasNul(path)) return EINVAL;
-  while (mkdir(path.c_str(), mode) != 0) {
-    if (errno != EINTR) return errno;
-  }
-  return 0;
-}
-
-int openPath(const std::string& path, int flags, mode_t mode, int* fd) {
-  if (base::HasNul(path)) return EINVAL;
-  for (;;) {
-    *fd = open(path.c_str(), flags | O_CLOEXEC, mode);
-    if (*fd >= 0) return 0;
-    if (errno != EINTR) return errno;
-  }
-}
-
-int unlinkPath(const std::string& path) {
-  if (base::HasNul(path)) return EINVAL;
-  while (unlink(path.c_str()) != 0) {
-    if (errno != EINTR) return errno;
-  }
-  return 0;
-}
-
-int rmdirPath(const std::string& path) {
-  if (base::HasNul(path)) return EINVAL;
-  while (rmdir(path.c_str()) != 0) {
-    if (errno != EINTR) return errno;
-  }
-  return 0;
-}
-
-// Writes all of `data`; 0 or the errno of the failing write. A write that
-// makes no progress without an error ends the loop with -1.
-int writeAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return -1;
-    done += size_t(n);
-  }
-  return 0;
-}
-
-// Deletes a file, or an empty directory of that name. When both unlink and
-// rmdir fail, rmdir's reason is the true one unless it says ENOTDIR (the path
-// is not a directory, so unlink's reason stands).
-int removePath(const std::string& path) {
-  int unlinkErr = unlinkPath(path);
-  if (unlinkErr == 0) return 0;
-  int rmdirErr = rmdirPath(path);
-  if (rmdirErr == 0) return 0;
-  return rmdirErr != ENOTDIR ? rmdirErr : unlinkErr;
-}
-
-int renamePath(const std::string& from, const std::string& to) {
-  if (base::HasNul(from) || base::HasNul(to)) return EINVAL;
-  while (rename(from.c_str(), to.c_str()) != 0) {
-    if (errno != EINTR) return errno;
-  }
-  return 0;
-}
-
-int syncFile(int fd) {
-  while (fsync(fd) != 0) {
-    if (errno != EINTR) return errno;
-  }
-  return 0;
-}
-
-void syncDirectory(const std::string& dir) {
-  int fd = -1;
-  if (openPath(dir, O_RDONLY | O_DIRECTORY, 0, &fd) != 0) return;
-  syncFile(fd);
-  close(fd);
-}
-
-// A path cut at its last "/": the directory (the prefix without the slash,
-// "/" for the root, "." when there is no slash), the prefix and the name.
-struct PathParts {
-  std::string dir;
-  std::string prefix;
-  std::string name;
-};
-
-PathParts splitPath(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {".", "", path};
-  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(0, slash + 1), path.substr(slash + 1)};
-}
-
-std::string temporaryName(const std::string& path) {
-  unsigned char bytes[kTemporaryRandom];
-  if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != ssize_t(sizeof bytes)) {
-    // Without the kernel's randomness, the clock and the process id still
-    // differ between runs; O_EXCL catches any clash.
-    static unsigned counter = 0;
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    mixSeed((unsigned long long)now.tv_nsec ^ ((unsigned long long)getpid() << 32) ^ ++counter, bytes);
-  }
-  const PathParts parts = splitPath(path);
-  return temporaryNameFrom(parts.prefix, parts.name, bytes);
-}
+using namespace primitives;
 
 constexpr int kTemporaryAttempts = 100;
 
 // Our own files are a few kilobytes at most; anything larger is not ours.
 constexpr size_t kOwnedFileLimit = size_t(1) << 20;
 
-// Reads the regular file open at `fd` up to `limit` bytes and one more.
-// 0 or the errno of the failing read.
-int readUpTo(int fd, size_t limit, std::string* content) {
-  char buf[65536];
-  while (content->size() <= limit) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) break;
-    content->append(buf, size_t(n));
-  }
-  return 0;
+// "OP PATH: reason" for any code a primitive returns but 0.
+base::Error pathError(std::string_view op, const std::string& path, Code code) {
+  if (code == kIsDirectory) return base::PathError(op, path, EISDIR);
+  if (code == kShortWrite) return base::Error::New(std::string(op) + " " + path + ": unexpected EOF");
+  return platformError(op, path, code);
+}
+
+// A path cut after its last separator: the folder up to and with the
+// separator (empty when there is none), and the name.
+struct PathParts {
+  std::string prefix;
+  std::string name;
+};
+
+PathParts splitPath(const std::string& path) {
+  size_t cut = path.size();
+  while (cut > 0 && !isSeparator(path[cut - 1])) --cut;
+  return {path.substr(0, cut), path.substr(cut)};
+}
+
+std::string temporaryName(const std::string& path) {
+  unsigned char bytes[kTemporaryRandom];
+  randomBytes(bytes);
+  const PathParts parts = splitPath(path);
+  return temporaryNameFrom(parts.prefix, parts.name, bytes);
 }
 
 }  // namespace
 
-base::Error makeDirAll(const std::string& path, mode_t mode) {
-  struct stat st;
-  if (statPath(path, &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return {};
-    return base::PathError("mkdir", path, ENOTDIR);
+base::Error makeDirAll(const std::string& path, Access access) {
+  if (base::Error err = nameError("mkdir", path); !err.ok()) return err;
+  bool directory = false;
+  if (isDirectory(path, true, &directory) == 0) {
+    return directory ? base::Error() : base::PathError("mkdir", path, ENOTDIR);
   }
 
   // Make the parent first, then this directory.
   size_t end = path.size();
-  while (end > 0 && path[end - 1] == '/') --end;
+  while (end > 0 && isSeparator(path[end - 1])) --end;
   size_t start = end;
-  while (start > 0 && path[start - 1] != '/') --start;
-  if (start > 1) {
-    std::string parent = path.substr(0, start - 1);
-    base::Error err = makeDirAll(parent, mode);
-    if (!err.ok()) return err;
+  while (start > 0 && !isSeparator(path[start - 1])) --start;
+  if (start > 1 && !isVolume(std::string_view(path).substr(0, start - 1))) {
+    if (base::Error err = makeDirAll(path.substr(0, start - 1), access); !err.ok()) return err;
   }
 
-  int err = mkdirPath(path, mode);
-  if (err != 0) {
+  if (Code err = makeDir(path, access); err != 0) {
     // A name such as "a/." fails to be made but may name a directory now.
-    if (lstatPath(path, &st) == 0 && S_ISDIR(st.st_mode)) return {};
-    return base::PathError("mkdir", path, err);
+    if (isDirectory(path, true, &directory) == 0 && directory) return {};
+    return pathError("mkdir", path, err);
   }
   return {};
 }
 
-base::Error replaceFile(const std::string& path, const std::string& content, mode_t mode, bool durable) {
-  if (base::HasNul(path)) return base::PathError("open", path, EINVAL);
+base::Error replaceFile(const std::string& path, const std::string& content, Access access, bool durable) {
+  if (base::Error err = nameError("open", path); !err.ok()) return err;
   // What stands at `path` is judged as writing it in place would judge it:
-  // a directory, or a file the user may not write, stays as it is. A
-  // symbolic link is replaced whatever it names.
-  struct stat st;
-  if (lstatPath(path, &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return base::PathError("open", path, EISDIR);
-    if (!S_ISLNK(st.st_mode) && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-      return base::PathError("open", path, errno);
-    }
-  }
-  // O_EXCL makes the new file ours alone: a name that exists already, a
-  // symbolic link included, is never opened but another name is drawn.
+  // a directory, or a file the user may not write, stays as it is.
+  if (Code err = mayReplace(path); err != 0) return pathError("open", path, err);
+  // Created exclusively, the new file is ours alone: a name that exists
+  // already, a symbolic link included, is never opened but another name is
+  // drawn.
   std::string temporary;
-  int fd = -1;
+  Handle file = -1;
   for (int attempt = 1;; ++attempt) {
     temporary = temporaryName(path);
-    int err = openPath(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode, &fd);
+    Code err = createNew(temporary, access, &file);
     if (err == 0) break;
-    if (err != EEXIST || attempt == kTemporaryAttempts) return base::PathError("open", path, err);
+    if (!isTaken(err) || attempt == kTemporaryAttempts) return pathError("open", path, err);
   }
 
   base::Error result;
-  if (int err = writeAll(fd, content); err > 0) {
-    result = base::PathError("write", path, err);
-  } else if (err < 0) {
-    result = base::Error::New("write " + path + ": unexpected EOF");
-  } else if (int syncErr = durable ? syncFile(fd) : 0; syncErr != 0) {
-    result = base::PathError("fsync", path, syncErr);
+  if (Code err = writeAll(file, content); err != 0) {
+    result = pathError("write", path, err);
+  } else if (Code flushed = durable ? flush(file) : 0; flushed != 0) {
+    result = pathError("fsync", path, flushed);
   }
-  // Linux releases the descriptor even when close reports an error, so it is
-  // never retried.
-  if (close(fd) != 0 && result.ok()) result = base::PathError("close", path, errno);
+  if (Code err = closeFile(file); err != 0 && result.ok()) result = pathError("close", path, err);
   if (result.ok()) {
-    if (int err = renamePath(temporary, path); err != 0) result = base::PathError("rename", path, err);
+    if (Code err = renameOver(temporary, path, durable); err != 0) result = pathError("rename", path, err);
   }
-  if (!result.ok()) {
-    unlinkPath(temporary);
-    return result;
-  }
-  // The new file is in place; making the rename itself durable is a bonus,
-  // and some file systems refuse to sync a directory, so a failure here does
-  // not undo a replacement that happened.
-  if (durable) syncDirectory(splitPath(path).dir);
-  return {};
+  if (!result.ok()) deleteFile(temporary);
+  return result;
 }
 
 void removeLeftoverTemporaries(const std::string& path) {
-  if (base::HasNul(path)) return;
+  if (!nameError("open", path).ok()) return;
   const PathParts parts = splitPath(path);
-  DIR* dir = opendir(parts.dir.c_str());
-  if (dir == nullptr) return;
-  while (const dirent* entry = readdir(dir)) {
-    if (!isTemporaryNameOf(entry->d_name, parts.name)) continue;
-    const std::string leftover = parts.prefix + entry->d_name;
-    struct stat st;
-    if (lstatPath(leftover, &st) == 0 && S_ISREG(st.st_mode)) unlinkPath(leftover);
-  }
-  closedir(dir);
+  deleteFilesNamed(parts.prefix,
+                   [&](std::string_view candidate) { return isTemporaryNameOf(candidate, parts.name); });
 }
 
 base::Result<std::string> readFile(const std::string& path) {
-  int fd = -1;
-  if (int err = openPath(path, O_RDONLY, 0, &fd); err != 0) {
-    return {"", base::PathError("open", path, err)};
-  }
+  if (base::Error err = nameError("open", path); !err.ok()) return {"", err};
+  Handle file = -1;
+  if (Code err = openForReading(path, &file); err != 0) return {"", pathError("open", path, err)};
   base::Result<std::string> result;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      result.err = base::PathError("read", path, errno);
-      break;
-    }
-    if (n == 0) break;
-    result.value.append(buf, size_t(n));
-  }
-  close(fd);
+  if (Code err = readUpTo(file, SIZE_MAX - 1, &result.value); err != 0)
+    result.err = pathError("read", path, err);
+  closeFile(file);
   return result;
 }
 
 Error removeIfExists(const std::string& path) {
-  int err = removePath(path);
-  if (err == 0 || err == ENOENT) return {};
-  return base::PathError("remove", path, err);
+  if (base::Error err = nameError("remove", path); !err.ok()) return err;
+  const Code err = removeEntry(path);
+  if (err == 0 || isMissing(err)) return {};
+  return pathError("remove", path, err);
 }
 
 Error removeIfOurs(const std::string& path, const std::function<bool(std::string_view)>& isOurs,
                    const Error& notOurs) {
-  struct stat st;
-  if (int err = lstatPath(path, &st); err != 0) {
-    return err == ENOENT ? Error() : base::PathError("remove", path, err);
+  if (base::Error err = nameError("remove", path); !err.ok()) return err;
+  bool directory = false;
+  if (Code err = isDirectory(path, false, &directory); err != 0) {
+    return isMissing(err) ? Error() : pathError("remove", path, err);
   }
-  if (S_ISDIR(st.st_mode)) return removeIfExists(path);
+  if (directory) return removeIfExists(path);
   // Only a regular file is opened: opening a device or a FIFO can block or
-  // act. The descriptor is checked again, should the file change meanwhile.
-  if (statPath(path, &st) != 0 || !S_ISREG(st.st_mode)) return notOurs;
-  int fd = -1;
-  if (int err = openPath(path, O_RDONLY | O_NONBLOCK, 0, &fd); err != 0) {
-    return err == ENOENT ? notOurs : base::PathError("open", path, err);
+  // act. The open file is checked again, should the file change meanwhile.
+  Handle file = -1;
+  if (Code err = openIfRegular(path, &file); err != 0) {
+    return err == kNotRegular || isMissing(err) ? notOurs : pathError("open", path, err);
   }
   std::string content;
-  int readErr = fstat(fd, &st) != 0 ? errno : 0;
-  if (readErr == 0 && S_ISREG(st.st_mode)) readErr = readUpTo(fd, kOwnedFileLimit, &content);
-  close(fd);
-  if (readErr != 0) return base::PathError("read", path, readErr);
-  if (!S_ISREG(st.st_mode) || content.size() > kOwnedFileLimit || !isOurs(content)) return notOurs;
+  bool regular = false;
+  Code readErr = isRegular(file, &regular);
+  if (readErr == 0 && regular) readErr = readUpTo(file, kOwnedFileLimit, &content);
+  closeFile(file);
+  if (readErr != 0) return pathError("read", path, readErr);
+  if (!regular || content.size() > kOwnedFileLimit || !isOurs(content)) return notOurs;
   return removeIfExists(path);
-}
-
-DirectoryLock::~DirectoryLock() {
-  // Closing the last descriptor of the open directory releases the lock.
-  if (held()) close(int(handle_));
-}
-
-base::Error DirectoryLock::lock(const std::string& dir) {
-  if (held()) return {};
-  int fd = -1;
-  if (int err = openPath(dir, O_RDONLY | O_DIRECTORY, 0, &fd); err != 0)
-    return base::PathError("open", dir, err);
-  while (flock(fd, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    int err = errno;
-    close(fd);
-    return base::PathError("flock", dir, err);
-  }
-  handle_ = fd;
-  return {};
-}
-
-bool fileExists(const std::string& path) {
-  struct stat st;
-  return statPath(path, &st) == 0;
 }
 
 }  // namespace folderbeacon::system

@@ -3,8 +3,6 @@
 // "invalid argument", as the system would reject it.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,19 +15,24 @@ namespace folderbeacon::system {
 using base::Error;
 using base::Result;
 
-/// Creates `path` and each missing ancestor with `mode`; an existing
+/// Who may use a new file or folder, as far as the platform says so by the
+/// file itself: the user alone (POSIX 0600, a folder 0700); everyone reads
+/// (0644, a folder 0755); everyone reads and runs (0755). The umask reduces
+/// it; on Windows the access rights the folder hands down decide instead.
+enum class Access { kPrivate, kEveryone, kExecutable };
+
+/// Creates `path` and each missing ancestor with `access`; an existing
 /// directory is success. Error: "mkdir PATH: reason".
-base::Error makeDirAll(const std::string& path, mode_t mode);
+base::Error makeDirAll(const std::string& path, Access access);
 /// Replaces `path` with a file holding exactly `content`, or leaves it as it
 /// was. The text goes to a new file in the same directory, created exclusively
-/// with `mode` (reduced by the umask), flushed to disk and renamed over
-/// `path`: a symbolic link at `path` is itself replaced, never written
-/// through. A directory at `path`, or a file the user may not write, stays
+/// with `access`, flushed to disk and renamed over `path`: a symbolic link at `path` is itself replaced,
+/// never written through. A directory at `path`, or a file the user may not write, stays
 /// ("open PATH: is a directory|permission denied"). On failure the new file
 /// is removed. Errors name `path`: "open|write|fsync|close|rename PATH: reason".
 /// With `durable` false nothing is flushed: for files in memory that need
 /// to be whole but need not outlive a crash (the runtime folder's).
-base::Error replaceFile(const std::string& path, const std::string& content, mode_t mode,
+base::Error replaceFile(const std::string& path, const std::string& content, Access access,
                         bool durable = true);
 /// Removes the temporary files that killed runs of replaceFile left beside
 /// `path`: regular files named as its temporary files are. Call it only where
@@ -51,11 +54,11 @@ base::Error removeIfExists(const std::string& path);
 /// True when the file status of `path` (symbolic links followed) can be read.
 bool fileExists(const std::string& path);
 
-/// An exclusive advisory lock (flock) on a directory, so that runs which take
-/// it one after another never overlap. Held until destroyed, or until the
-/// process ends however it ends; it leaves nothing on disk. Windows locks no
-/// directory: there it is a LockFileEx lock on the empty file ".lock" in it,
-/// which stays.
+/// An exclusive lock on a directory, so that runs which take it one after
+/// another never overlap. Held until destroyed, or until the process ends
+/// however it ends. On POSIX it leaves nothing on disk; on Windows, which
+/// locks no directory, it is held on the empty file ".lock" in it, which
+/// stays.
 class DirectoryLock {
  public:
   DirectoryLock() = default;
@@ -64,9 +67,10 @@ class DirectoryLock {
   DirectoryLock& operator=(const DirectoryLock&) = delete;
 
   /// Waits until no other holder has the lock on directory `dir`, then takes
-  /// it. Errors, with nothing held: "open|flock DIR: reason"; a file system
-  /// without locks (NFS takes none on a directory) gives the flock error.
-  /// On Windows: "open|lock DIR\.lock: reason".
+  /// it. Errors, with nothing held: "open|OP PLACE: reason", OP the
+  /// platform's word for its lock and PLACE what it locks: on POSIX "flock"
+  /// and DIR (a file system without locks, as NFS is for a directory, fails
+  /// there), on Windows "lock" and "DIR\.lock".
   base::Error lock(const std::string& dir);
   bool held() const { return handle_ != -1; }
 

@@ -1,238 +1,138 @@
+// The contract of files.h, on both builds; files_posix_test.cc and
+// files_windows_test.cc hold what only one platform has.
 #include "internal/system/files.h"
 
-#include <errno.h>
-#include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <set>
-#include <sstream>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "internal/system/test_support.h"
 
 namespace folderbeacon::system {
 namespace {
 
-// The names in directory `dir`, with "/" after directories and "@" after
-// symbolic links.
-std::set<std::string> namesIn(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::string name = entry.path().filename().string();
-    if (entry.is_symlink()) {
-      name += "@";
-    } else if (entry.is_directory()) {
-      name += "/";
-    }
-    names.insert(name);
-  }
-  return names;
+using namespace std::string_literals;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAre;
+
+// The Win32 codes of the reasons that differ from POSIX's.
+constexpr unsigned long kFileNotFound = 2, kPathNotFound = 3, kDirNotEmpty = 145;
+
+TEST(ReplaceFile, WritesWholeAndReplaces) {
+  TempDir dir;
+  const std::string path = dir / "caf\u00e9 \U0001f600.txt";
+  ASSERT_TRUE(replaceFile(path, "one", Access::kPrivate).ok());
+  ASSERT_TRUE(replaceFile(path, "two\r\n\0three"s, Access::kPrivate, false).ok());
+  EXPECT_EQ(slurp(path), "two\r\n\0three"s);
+  ASSERT_TRUE(replaceFile(path, "", Access::kEveryone).ok());
+  EXPECT_EQ(slurp(path), "");
+  // The temporary file is gone: only the file itself is left.
+  EXPECT_THAT(dir.names(), ElementsAre("caf\u00e9 \U0001f600.txt"));
 }
 
-// Limits the size of files this process writes, for one scope; a write past
-// the limit fails with EFBIG instead of raising SIGXFSZ.
-class ScopedFileSizeLimit {
- public:
-  explicit ScopedFileSizeLimit(rlim_t bytes) : oldHandler_(signal(SIGXFSZ, SIG_IGN)) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    struct rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~ScopedFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, oldHandler_);
-  }
-  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
- private:
-  struct rlimit old_;
-  sighandler_t oldHandler_;
-};
-
-TEST(ReplaceFileTest, WritesTheWholeTextWithTheModeOfANewFile) {
-  TempDir tmp;
-  const std::string t = tmp.path();
-  spit(t + "/target", "the user's own text\n");
-  spit(t + "/old", std::string(10000, 'o'));
-  ASSERT_EQ(chmod((t + "/old").c_str(), 0600), 0);
-  ASSERT_EQ(symlink("target", (t + "/link").c_str()), 0);
-  ASSERT_EQ(symlink("nowhere", (t + "/dangling").c_str()), 0);
-  const mode_t oldMask = umask(022);
+TEST(ReplaceFile, LeavesWhatStandsWhenItCannotWrite) {
+  TempDir dir;
+  spit(dir / "file", "old text\n");
+  ASSERT_TRUE(makeDirAll(dir / "folder", Access::kEveryone).ok());
   struct Case {
-    std::string name;
-    mode_t mode;
-    int wantMode;
+    std::string path, want;
   };
   const Case cases[] = {
-      {"new", 0755, 0755},    {"new-entry", 0644, 0644},
-      {"masked", 0777, 0755}, {"old", 0755, 0755},  // longer before, and another mode
-      {"link", 0644, 0644},   {"dangling", 0644, 0644},
+      {dir / "folder", "open " + (dir / "folder") + ": is a directory"},
+      {dir / "a\0b"s, "open " + (dir / "a\0b"s) + ": invalid argument"},
+      {dir / "missing/x", "open " + (dir / "missing/x") + ": " + ReasonText(ENOENT, kPathNotFound)},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string path = t + "/" + c.name;
-    Error err = replaceFile(path, "text of " + c.name + "\n", c.mode);
-    EXPECT_TRUE(err.ok()) << err.message();
-    EXPECT_EQ(slurp(path), "text of " + c.name + "\n");
-    EXPECT_EQ(modeOf(path), c.wantMode);
-  }
-  umask(oldMask);
-  EXPECT_EQ(slurp(t + "/target"), "the user's own text\n") << "written through a symbolic link";
-  EXPECT_EQ(namesIn(t),
-            (std::set<std::string>{"dangling", "link", "masked", "new", "new-entry", "old", "target"}))
-      << "the links are replaced by files and no temporary file is left";
+  for (const Case& c : cases)
+    EXPECT_EQ(replaceFile(c.path, "a new text", Access::kEveryone).message(), c.want);
+  EXPECT_EQ(slurp(dir / "file"), "old text\n");
+  EXPECT_THAT(dir.names(), UnorderedElementsAre("file", "folder")) << "a temporary file was left";
 }
 
-TEST(ReplaceFileTest, LeavesTheOldFileWhenAStepFails) {
-  TempDir tmp;
-  const std::string t = tmp.path();
-  spit(t + "/file", "old text\n");
-  ASSERT_TRUE(makeDirAll(t + "/full/sub", 0755).ok());
-  const std::string nul(1, '\0');
-  struct Case {
-    std::string path;
-    std::string wantErr;  // "P" stands for the path
-    rlim_t sizeLimit;     // 0: none
-  };
-  const Case cases[] = {
-      {t + "/missing/file", "open P: no such file or directory", 0},
-      {t + "/full", "open P: is a directory", 0},
-      {t + "/file/x", "open P: not a directory", 0},
-      {t + "/a" + nul + "b", "open P: invalid argument", 0},
-      // A file system that fills up: the first write stops short, the next fails.
-      {t + "/file", "write P: file too large", 4},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    Error err;
-    if (c.sizeLimit != 0) {
-      ScopedFileSizeLimit limit(c.sizeLimit);
-      err = replaceFile(c.path, "a new text that is longer\n", 0644);
-    } else {
-      err = replaceFile(c.path, "a new text that is longer\n", 0644);
-    }
-    std::string wantErr = c.wantErr;
-    wantErr.replace(wantErr.find('P'), 1, c.path);
-    EXPECT_EQ(err.message(), wantErr);
-  }
-  EXPECT_EQ(slurp(t + "/file"), "old text\n");
-  EXPECT_EQ(namesIn(t), (std::set<std::string>{"file", "full/"})) << "a temporary file was left";
-  EXPECT_EQ(namesIn(t + "/full"), (std::set<std::string>{"sub/"}));
+TEST(ReadFile, ContentOrTheSystemsReason) {
+  TempDir dir;
+  ASSERT_TRUE(replaceFile(dir / "f", "abc\0d"s, Access::kPrivate).ok());
+  EXPECT_EQ(readFile(dir / "f").value, "abc\0d"s);
+  EXPECT_EQ(readFile(dir / "none").err.message(),
+            "open " + (dir / "none") + ": " + ReasonText(ENOENT, kFileNotFound));
 }
 
-TEST(ReplaceFileTest, AKilledRunLeavesTheOldFileAndATemporaryThatIsCleanedUp) {
-  TempDir tmp;
-  const std::string t = tmp.path();
-  spit(t + "/file", "old text\n");
-  // The child is killed (SIGXFSZ) in the middle of writing the new text.
-  pid_t pid = fork();
-  ASSERT_NE(pid, -1);
-  if (pid == 0) {
-    struct rlimit none = {0, 0};
-    setrlimit(RLIMIT_CORE, &none);
-    struct rlimit small = {4, 4};
-    setrlimit(RLIMIT_FSIZE, &small);
-    signal(SIGXFSZ, SIG_DFL);
-    replaceFile(t + "/file", "a new text that is longer\n", 0644);
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
-  EXPECT_EQ(slurp(t + "/file"), "old text\n");
-  std::set<std::string> names = namesIn(t);
-  ASSERT_EQ(names.size(), 2u);
-  const std::string leftover = *names.begin();
-  EXPECT_EQ(leftover.substr(0, 6), ".file.");
-  EXPECT_EQ(slurp(t + "/" + leftover), "a ne");
-
-  // Beside it, names that only look alike, and another file's leftover.
-  for (const char* name : {".file.abcde", ".file.abcdefg", ".file.abc-ef", "file.abcdef", ".other.abcdef"}) {
-    spit(t + "/" + name, "x");
-  }
-  ASSERT_TRUE(makeDirAll(t + "/.file.dir123", 0755).ok());
-  removeLeftoverTemporaries(t + "/file");
-  EXPECT_EQ(namesIn(t), (std::set<std::string>{".file.abc-ef", ".file.abcde", ".file.abcdefg",
-                                               ".file.dir123/", ".other.abcdef", "file", "file.abcdef"}));
+TEST(MakeDirAll, MakesEachMissingFolder) {
+  TempDir dir;
+  const std::string deep = dir / "a/b/c";
+  ASSERT_TRUE(makeDirAll(deep, Access::kPrivate).ok());
+  EXPECT_TRUE(fileExists(deep));
+  EXPECT_TRUE(makeDirAll(deep, Access::kPrivate).ok()) << "an existing folder is success";
+  ASSERT_TRUE(replaceFile(dir / "file", "", Access::kPrivate).ok());
+  EXPECT_EQ(makeDirAll(dir / "file", Access::kPrivate).message(),
+            "mkdir " + (dir / "file") + ": not a directory");
+  EXPECT_EQ(makeDirAll(dir / "file/sub", Access::kPrivate).message(),
+            "mkdir " + (dir / "file") + ": not a directory");
 }
 
-TEST(RemoveIfOursTest, ReadsOnlyRegularFilesAndRemovesOnlyOurs) {
-  TempDir tmp;
-  const std::string t = tmp.path();
-  spit(t + "/ours", "ours");
-  spit(t + "/theirs", "theirs");
-  spit(t + "/big", std::string(size_t(1) << 20, 'x') + "ours");
-  ASSERT_TRUE(makeDirAll(t + "/empty", 0755).ok());
-  ASSERT_TRUE(makeDirAll(t + "/full/sub", 0755).ok());
-  spit(t + "/full/ours", "ours");
-  ASSERT_EQ(symlink("full/ours", (t + "/link-to-ours").c_str()), 0);
-  ASSERT_EQ(symlink("theirs", (t + "/link-to-theirs").c_str()), 0);
-  ASSERT_EQ(symlink("nowhere", (t + "/dangling").c_str()), 0);
-  ASSERT_EQ(symlink("full", (t + "/link-to-dir").c_str()), 0);
-  ASSERT_EQ(mkfifo((t + "/fifo").c_str(), 0644), 0);
+TEST(RemoveIfOurs, OnlyOursAndOnlyWhatExists) {
+  TempDir dir;
   const Error notOurs = Error::New("not ours");
-  auto isOurs = [](std::string_view content) { return content.substr(content.size() - 4) == "ours"; };
+  ASSERT_TRUE(replaceFile(dir / "ours", "ours", Access::kPrivate).ok());
+  ASSERT_TRUE(replaceFile(dir / "theirs", "theirs", Access::kPrivate).ok());
+  ASSERT_TRUE(replaceFile(dir / "big", std::string(size_t(1) << 20, 'x') + "ours", Access::kPrivate).ok());
+  ASSERT_TRUE(makeDirAll(dir / "empty", Access::kPrivate).ok());
+  ASSERT_TRUE(makeDirAll(dir / "full/sub", Access::kPrivate).ok());
+  auto isOurs = [](std::string_view content) { return content.ends_with("ours"); };
   const std::pair<std::string, std::string> cases[] = {
-      {"ours", ""},
-      {"theirs", "not ours"},
-      {"big", "not ours"},
-      {"missing", ""},
-      {"empty", ""},
-      {"full", "remove " + t + "/full: directory not empty"},
-      {"link-to-ours", ""},  // the link goes, the file it names stays
-      {"link-to-theirs", "not ours"},
-      {"dangling", "not ours"},
-      {"link-to-dir", "not ours"},
-      {"fifo", "not ours"},  // never opened, so nothing blocks
-      {"theirs/x", "remove " + t + "/theirs/x: not a directory"},
+      {"ours", ""},        {"theirs", "not ours"},
+      {"big", "not ours"}, {"none", ""},
+      {"empty", ""},       {"full", "remove " + (dir / "full") + ": " + ReasonText(ENOTEMPTY, kDirNotEmpty)},
   };
-  for (const auto& [name, wantErr] : cases) {
+  for (const auto& [name, want] : cases) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(removeIfOurs(t + "/" + name, isOurs, notOurs).message(), wantErr);
+    EXPECT_EQ(removeIfOurs(dir / name, isOurs, notOurs).message(), want);
   }
-  EXPECT_EQ(namesIn(t), (std::set<std::string>{"big", "dangling@", "fifo", "full/", "link-to-dir@",
-                                               "link-to-theirs@", "theirs"}));
-  EXPECT_EQ(slurp(t + "/full/ours"), "ours");
+  EXPECT_THAT(dir.names(), UnorderedElementsAre("big", "full", "theirs"));
+  EXPECT_TRUE(removeIfExists(dir / "theirs").ok());
+  EXPECT_TRUE(removeIfExists(dir / "theirs").ok()) << "a missing file is fine";
+  EXPECT_FALSE(fileExists(dir / "ours"));
+  EXPECT_FALSE(fileExists(dir / "theirs"));
 }
 
-TEST(DirectoryLockTest, ExcludesEveryOtherHolderUntilDestroyed) {
-  TempDir tmp;
-  const std::string t = tmp.path();
-  spit(t + "/file", "x");
-  auto tryLock = [&] {
-    int fd = open(t.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int err = flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
-    close(fd);
-    return err;
-  };
-  {
-    DirectoryLock lock;
-    ASSERT_TRUE(lock.lock(t).ok());
-    EXPECT_TRUE(lock.held());
-    EXPECT_EQ(tryLock(), EWOULDBLOCK);
+TEST(RemoveLeftoverTemporaries, OnlyTheFilesNamedAsItsTemporaries) {
+  TempDir dir;
+  for (const std::string name :
+       {"state", ".state.Ab3xY9", ".state.short", ".other.Ab3xY9", ".state.Ab3xY9x"}) {
+    ASSERT_TRUE(replaceFile(dir / name, "x", Access::kPrivate).ok());
   }
-  EXPECT_EQ(tryLock(), 0);
-  EXPECT_EQ(namesIn(t), std::set<std::string>{"file"}) << "the lock left something behind";
+  ASSERT_TRUE(makeDirAll(dir / ".state.dir123", Access::kPrivate).ok());
+  removeLeftoverTemporaries(dir / "state");
+  EXPECT_THAT(dir.names(), UnorderedElementsAre("state", ".state.short", ".other.Ab3xY9", ".state.Ab3xY9x",
+                                                ".state.dir123"));
+}
 
-  const std::pair<std::string, std::string> failures[] = {
-      {t + "/missing", "open " + t + "/missing: no such file or directory"},
-      {t + "/file", "open " + t + "/file: not a directory"},
-  };
-  for (const auto& [dir, wantErr] : failures) {
+TEST(DirectoryLock, ExcludesEveryOtherHolderUntilDestroyed) {
+  TempDir dir;
+  std::optional<DirectoryLock> first(std::in_place);
+  ASSERT_TRUE(first->lock(dir.path()).ok());
+  EXPECT_TRUE(first->held());
+  std::atomic<bool> taken = false;
+  std::thread second([&] {
     DirectoryLock lock;
-    EXPECT_EQ(lock.lock(dir).message(), wantErr);
-    EXPECT_FALSE(lock.held());
-  }
+    EXPECT_TRUE(lock.lock(dir.path()).ok());
+    taken = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(taken) << "two holders at once";
+  first.reset();
+  second.join();
+  EXPECT_TRUE(taken);
+
+  DirectoryLock none;
+  EXPECT_THAT(none.lock(dir / "missing").message(), HasSubstr("open " + (dir / "missing")));
+  EXPECT_FALSE(none.held());
 }
 
 }  // namespace

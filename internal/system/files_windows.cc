@@ -1,3 +1,5 @@
+// The Win32 calls of files.cc, with GetLastError's codes for their reasons,
+// and the directory lock (LockFileEx on DIR\.lock).
 #include <windows.h>
 // After windows.h, which it needs.
 #include <bcrypt.h>
@@ -8,6 +10,7 @@
 
 #include "internal/base/sys_error.h"
 #include "internal/base/win32.h"
+#include "internal/system/file_primitives.h"
 #include "internal/system/files.h"
 #include "internal/system/temporary_name.h"
 
@@ -25,6 +28,11 @@ base::Result<std::wstring> widePath(std::string_view op, const std::string& path
   return {std::move(*wide), {}};
 }
 
+// The wide form of a path that files.cc has checked with nameError.
+std::wstring wide(const std::string& path) { return base::Widen(path).value_or(L""); }
+
+HANDLE handleOf(primitives::Handle file) { return reinterpret_cast<HANDLE>(file); }
+
 // The attributes of `path` without following a final link, or
 // INVALID_FILE_ATTRIBUTES with the error in `*err`.
 DWORD attributesOf(const std::wstring& path, DWORD* err) {
@@ -33,221 +41,173 @@ DWORD attributesOf(const std::wstring& path, DWORD* err) {
   return attributes;
 }
 
-bool isMissing(DWORD err) { return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND; }
-
-bool isDirectory(DWORD attributes) {
+bool isFolder(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
-
-// Both separators cut a Windows path.
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
-// A path cut after its last separator: the prefix up to and with the
-// separator, and the name.
-struct PathParts {
-  std::string prefix;
-  std::string name;
-};
-
-PathParts splitPath(const std::string& path) {
-  const size_t cut = path.find_last_of("\\/");
-  if (cut == std::string::npos) return {"", path};
-  return {path.substr(0, cut + 1), path.substr(cut + 1)};
-}
-
-std::string temporaryName(const std::string& path) {
-  unsigned char bytes[kTemporaryRandom];
-  if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
-    // The clock and the process id still differ between runs; CREATE_NEW
-    // catches any clash.
-    static unsigned counter = 0;
-    mixSeed(GetTickCount64() ^ ((unsigned long long)GetCurrentProcessId() << 32) ^ ++counter, bytes);
-  }
-  const PathParts parts = splitPath(path);
-  return temporaryNameFrom(parts.prefix, parts.name, bytes);
-}
-
-constexpr int kTemporaryAttempts = 100;
-
-// Our own files are a few kilobytes at most; anything larger is not ours.
-constexpr size_t kOwnedFileLimit = size_t(1) << 20;
 
 // Every file is opened so that others may read, write, rename and delete it
 // meanwhile, as on the other platform.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// Reads the open file up to `limit` bytes and one more; 0 or the error.
-DWORD readUpTo(HANDLE file, size_t limit, std::string* content) {
-  char buf[65536];
-  while (content->size() <= limit) {
-    DWORD n = 0;
-    if (!ReadFile(file, buf, sizeof buf, &n, nullptr)) return GetLastError();
-    if (n == 0) break;
-    content->append(buf, n);
+primitives::Code openToRead(const std::string& path, primitives::Handle* file) {
+  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return GetLastError();
+  *file = reinterpret_cast<primitives::Handle>(h);
+  return 0;
+}
+
+}  // namespace
+
+namespace primitives {
+
+base::Error platformError(std::string_view op, const std::string& path, Code code) {
+  return base::Win32PathError(op, path, DWORD(code));
+}
+
+bool isMissing(Code code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
+
+bool isTaken(Code code) { return code == ERROR_FILE_EXISTS; }
+
+base::Error nameError(std::string_view op, const std::string& path) { return widePath(op, path).err; }
+
+// Both separators cut a Windows path.
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool isVolume(std::string_view dir) { return dir.ends_with(':'); }
+
+// A directory link counts as a directory when followed; GetFileAttributesW
+// tells no more of where it leads.
+Code isDirectory(const std::string& path, bool followLinks, bool* directory) {
+  DWORD err;
+  const DWORD attributes = attributesOf(wide(path), &err);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return err;
+  *directory = isFolder(attributes) && (followLinks || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0);
+  return 0;
+}
+
+// The folder's inherited access rights stand for `access`.
+Code makeDir(const std::string& path, Access) {
+  return CreateDirectoryW(wide(path).c_str(), nullptr) ? 0 : GetLastError();
+}
+
+Code mayReplace(const std::string& path) {
+  DWORD err;
+  const DWORD attributes = attributesOf(wide(path), &err);
+  if (isFolder(attributes)) return kIsDirectory;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return ERROR_ACCESS_DENIED;
   }
   return 0;
 }
 
-DWORD writeAll(HANDLE file, const std::string& data) {
+Code createNew(const std::string& path, Access, Handle* file) {
+  HANDLE h =
+      CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return GetLastError();
+  *file = reinterpret_cast<Handle>(h);
+  return 0;
+}
+
+Code writeAll(Handle file, const std::string& data) {
   size_t done = 0;
   while (done < data.size()) {
     const DWORD chunk = DWORD(std::min<size_t>(data.size() - done, 1 << 30));
     DWORD n = 0;
-    if (!WriteFile(file, data.data() + done, chunk, &n, nullptr)) return GetLastError();
+    if (!WriteFile(handleOf(file), data.data() + done, chunk, &n, nullptr)) return GetLastError();
     if (n == 0) return ERROR_WRITE_FAULT;
     done += n;
   }
   return 0;
 }
 
-// Deletes a file, or an empty directory of that name; 0 or the error.
-DWORD removePath(const std::wstring& path) {
-  if (DeleteFileW(path.c_str())) return 0;
+Code flush(Handle file) { return FlushFileBuffers(handleOf(file)) ? 0 : GetLastError(); }
+
+Code closeFile(Handle file) { return CloseHandle(handleOf(file)) ? 0 : GetLastError(); }
+
+// The rename replaces a file or a link at `to` whole; WRITE_THROUGH returns
+// once it is on disk.
+Code renameOver(const std::string& from, const std::string& to, bool durable) {
+  const DWORD flags = MOVEFILE_REPLACE_EXISTING | (durable ? MOVEFILE_WRITE_THROUGH : 0);
+  return MoveFileExW(wide(from).c_str(), wide(to).c_str(), flags) ? 0 : GetLastError();
+}
+
+Code deleteFile(const std::string& path) { return DeleteFileW(wide(path).c_str()) ? 0 : GetLastError(); }
+
+Code removeEntry(const std::string& path) {
+  const std::wstring name = wide(path);
+  if (DeleteFileW(name.c_str())) return 0;
   const DWORD err = GetLastError();
   DWORD ignored;
-  if (err == ERROR_ACCESS_DENIED && isDirectory(attributesOf(path, &ignored))) {
-    return RemoveDirectoryW(path.c_str()) ? 0 : GetLastError();
+  if (err == ERROR_ACCESS_DENIED && isFolder(attributesOf(name, &ignored))) {
+    return RemoveDirectoryW(name.c_str()) ? 0 : GetLastError();
   }
   return err;
 }
 
-}  // namespace
+Code openForReading(const std::string& path, Handle* file) { return openToRead(path, file); }
 
-base::Error makeDirAll(const std::string& path, mode_t) {
-  auto [wide, err] = widePath("mkdir", path);
-  if (!err.ok()) return err;
-  DWORD error;
-  const DWORD attributes = attributesOf(wide, &error);
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    return isDirectory(attributes) ? base::Error() : base::PathError("mkdir", path, ENOTDIR);
-  }
-  // Make the parent first, then this directory.
-  size_t end = path.size();
-  while (end > 0 && isSeparator(path[end - 1])) --end;
-  size_t start = end;
-  while (start > 0 && !isSeparator(path[start - 1])) --start;
-  if (start > 1 && path[start - 2] != ':') {
-    if (base::Error parent = makeDirAll(path.substr(0, start - 1), 0); !parent.ok()) return parent;
-  }
-  if (!CreateDirectoryW(wide.c_str(), nullptr)) {
-    const DWORD created = GetLastError();
-    if (isDirectory(attributesOf(wide, &error))) return {};
-    return base::Win32PathError("mkdir", path, created);
-  }
-  return {};
+// Opened through any link. A directory, reached through a link, cannot be
+// opened so (access denied): it is no regular file.
+Code openIfRegular(const std::string& path, Handle* file) {
+  const Code err = openToRead(path, file);
+  return err == ERROR_ACCESS_DENIED ? kNotRegular : err;
 }
 
-base::Error replaceFile(const std::string& path, const std::string& content, mode_t, bool durable) {
-  auto [wide, err] = widePath("open", path);
-  if (!err.ok()) return err;
-  // A directory, or a file the user may not write, stays as it is.
-  DWORD error;
-  const DWORD attributes = attributesOf(wide, &error);
-  if (isDirectory(attributes)) return base::PathError("open", path, EISDIR);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    return base::Win32PathError("open", path, ERROR_ACCESS_DENIED);
-  }
-  // CREATE_NEW makes the new file ours alone: a name that exists already is
-  // never opened but another name is drawn.
-  std::string temporary;
-  std::wstring wideTemporary;
-  HANDLE file = INVALID_HANDLE_VALUE;
-  for (int attempt = 1;; ++attempt) {
-    temporary = temporaryName(path);
-    wideTemporary = *base::Widen(temporary);
-    file = CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
-    if (file != INVALID_HANDLE_VALUE) break;
-    const DWORD created = GetLastError();
-    if (created != ERROR_FILE_EXISTS || attempt == kTemporaryAttempts) {
-      return base::Win32PathError("open", path, created);
-    }
-  }
-
-  base::Error result;
-  if (DWORD written = writeAll(file, content); written != 0) {
-    result = base::Win32PathError("write", path, written);
-  } else if (durable && !FlushFileBuffers(file)) {
-    result = base::Win32PathError("fsync", path, GetLastError());
-  }
-  if (!CloseHandle(file) && result.ok()) result = base::Win32PathError("close", path, GetLastError());
-  // The rename replaces a file or a link at `path` whole; WRITE_THROUGH
-  // returns once it is on disk.
-  const DWORD flags = MOVEFILE_REPLACE_EXISTING | (durable ? MOVEFILE_WRITE_THROUGH : 0);
-  if (result.ok() && !MoveFileExW(wideTemporary.c_str(), wide.c_str(), flags)) {
-    result = base::Win32PathError("rename", path, GetLastError());
-  }
-  if (!result.ok()) DeleteFileW(wideTemporary.c_str());
-  return result;
+// Only a file on disk is read, not a device or a pipe, which could block or
+// act.
+Code isRegular(Handle file, bool* regular) {
+  BY_HANDLE_FILE_INFORMATION info;
+  *regular = GetFileType(handleOf(file)) == FILE_TYPE_DISK &&
+             GetFileInformationByHandle(handleOf(file), &info) &&
+             (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return 0;
 }
 
-void removeLeftoverTemporaries(const std::string& path) {
-  const PathParts parts = splitPath(path);
-  auto [pattern, err] = widePath("open", parts.prefix + "*");
+Code readUpTo(Handle file, size_t limit, std::string* content) {
+  char buf[65536];
+  while (content->size() <= limit) {
+    DWORD n = 0;
+    if (!ReadFile(handleOf(file), buf, sizeof buf, &n, nullptr)) return GetLastError();
+    if (n == 0) break;
+    content->append(buf, n);
+  }
+  return 0;
+}
+
+void deleteFilesNamed(const std::string& prefix, const std::function<bool(std::string_view)>& match) {
+  auto [pattern, err] = widePath("open", prefix + "*");
   if (!err.ok()) return;
   WIN32_FIND_DATAW entry;
   HANDLE find = FindFirstFileW(pattern.c_str(), &entry);
   if (find == INVALID_HANDLE_VALUE) return;
   do {
     if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
-    if (!isTemporaryNameOf(base::Narrow(entry.cFileName), parts.name)) continue;
-    DeleteFileW(base::Widen(parts.prefix + base::Narrow(entry.cFileName))->c_str());
+    const std::string name = base::Narrow(entry.cFileName);
+    if (match(name)) DeleteFileW(wide(prefix + name).c_str());
   } while (FindNextFileW(find, &entry));
   FindClose(find);
 }
 
-base::Result<std::string> readFile(const std::string& path) {
-  auto [wide, err] = widePath("open", path);
-  if (!err.ok()) return {"", err};
-  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {"", base::Win32PathError("open", path, GetLastError())};
-  base::Result<std::string> result;
-  if (DWORD readErr = readUpTo(file, SIZE_MAX - 1, &result.value); readErr != 0) {
-    result.err = base::Win32PathError("read", path, readErr);
-  }
-  CloseHandle(file);
-  return result;
+void randomBytes(unsigned char (&bytes)[kTemporaryRandom]) {
+  if (BCRYPT_SUCCESS(BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG))) return;
+  // The clock and the process id still differ between runs; CREATE_NEW
+  // catches any clash.
+  static unsigned counter = 0;
+  mixSeed(GetTickCount64() ^ ((unsigned long long)GetCurrentProcessId() << 32) ^ ++counter, bytes);
 }
 
-Error removeIfExists(const std::string& path) {
-  auto [wide, err] = widePath("remove", path);
-  if (!err.ok()) return err;
-  const DWORD removed = removePath(wide);
-  if (removed == 0 || isMissing(removed)) return {};
-  return base::Win32PathError("remove", path, removed);
-}
+}  // namespace primitives
 
-Error removeIfOurs(const std::string& path, const std::function<bool(std::string_view)>& isOurs,
-                   const Error& notOurs) {
-  auto [wide, err] = widePath("remove", path);
-  if (!err.ok()) return err;
-  DWORD error;
-  const DWORD attributes = attributesOf(wide, &error);
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    return isMissing(error) ? Error() : base::Win32PathError("remove", path, error);
-  }
-  if (isDirectory(attributes) && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-    return removeIfExists(path);
-  // Opened through any link; only a file on disk is read (not a device or a
-  // pipe, which could block or act), and a directory is not ours.
-  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD opened = GetLastError();
-    return isMissing(opened) || opened == ERROR_ACCESS_DENIED ? notOurs
-                                                              : base::Win32PathError("open", path, opened);
-  }
-  BY_HANDLE_FILE_INFORMATION info;
-  std::string content;
-  DWORD readErr = 0;
-  bool regular = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
-                 (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-  if (regular) readErr = readUpTo(file, kOwnedFileLimit, &content);
+bool fileExists(const std::string& path) {
+  auto [name, err] = widePath("stat", path);
+  if (!err.ok()) return false;
+  // Links followed: a link to nothing does not exist.
+  HANDLE file = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
   CloseHandle(file);
-  if (readErr != 0) return base::Win32PathError("read", path, readErr);
-  if (!regular || content.size() > kOwnedFileLimit || !isOurs(content)) return notOurs;
-  return removeIfExists(path);
+  return true;
 }
 
 DirectoryLock::~DirectoryLock() {
@@ -258,9 +218,9 @@ DirectoryLock::~DirectoryLock() {
 base::Error DirectoryLock::lock(const std::string& dir) {
   if (held()) return {};
   const std::string path = dir + "\\.lock";
-  auto [wide, err] = widePath("open", path);
+  auto [name, err] = widePath("open", path);
   if (!err.ok()) return err;
-  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+  HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return base::Win32PathError("open", path, GetLastError());
   OVERLAPPED whole = {};
@@ -271,17 +231,6 @@ base::Error DirectoryLock::lock(const std::string& dir) {
   }
   handle_ = reinterpret_cast<std::intptr_t>(file);
   return {};
-}
-
-bool fileExists(const std::string& path) {
-  auto [wide, err] = widePath("stat", path);
-  if (!err.ok()) return false;
-  // Links followed: a link to nothing does not exist.
-  HANDLE file = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(file);
-  return true;
 }
 
 }  // namespace folderbeacon::system

@@ -1,84 +1,64 @@
-// Test fixtures for every room that touches the system: a temporary
-// directory, an environment variable and a working directory, each put back
-// as it was, and small file helpers.
+// Test fixtures for every room that touches the system, on both builds: a
+// temporary folder, an environment variable and a working directory, each
+// put back as it was, and small file helpers. Paths are UTF-8 on Windows,
+// bytes on POSIX, as everywhere.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <vector>
 
 namespace folderbeacon::system {
 
+/// The system's reason for a failure as the code under test words it:
+/// `errnum`'s on POSIX, the Win32 error `code`'s on Windows.
+std::string ReasonText(int errnum, unsigned long code);
+
+/// `path` as std::filesystem and the file streams take it.
+std::filesystem::path NativePath(const std::string& path);
+/// The text of `path`, as the code under test takes paths.
+std::string PathText(const std::filesystem::path& path);
+
 /// The whole content of `path` ("" when it cannot be read).
-inline std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
+std::string slurp(const std::string& path);
 /// Writes `content` to `path`, replacing what was there.
-inline void spit(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
+void spit(const std::string& path, const std::string& content);
 /// Permission bits of `path` (not followed if a link), or -1 when it does
 /// not exist.
-inline int modeOf(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return -1;
-  return int(st.st_mode & 07777);
-}
+int modeOf(const std::string& path);
 
-/// A fresh directory under /tmp, removed with everything in it.
+/// A fresh folder of its own in the system's temporary folder (/tmp on
+/// POSIX), removed with everything in it.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = "/tmp/folderbeacon-test-XXXXXX";
-    const char* made = mkdtemp(pattern.data());
-    EXPECT_NE(made, nullptr) << "mkdtemp failed";
-    if (made != nullptr) path_ = made;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
+  TempDir();
+  ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  /// The path of `name` in the folder, after the platform's separator.
+  std::string operator/(const std::string& name) const;
+  /// The names in the folder, in the order the system lists them.
+  std::vector<std::string> names() const;
 
  private:
   std::string path_;
 };
 
-/// Sets (or, with nullopt, unsets) an environment variable for one scope.
+/// Sets (or, with nullopt, unsets) an environment variable for one scope,
+/// for every reader in the process: getenv, and on Windows also
+/// GetEnvironmentVariableW. (The C runtime of Windows keeps no empty value:
+/// "" unsets it there, and sets it empty for GetEnvironmentVariableW.)
 class ScopedEnv {
  public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    set(value);
-  }
-  ~ScopedEnv() { set(old_); }
+  ScopedEnv(const char* name, const std::optional<std::string>& value);
+  ~ScopedEnv();
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
 
  private:
-  void set(const std::optional<std::string>& value) {
-    if (value) {
-      setenv(name_, value->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
   const char* name_;
   std::optional<std::string> old_;
 };
@@ -87,7 +67,7 @@ class ScopedEnv {
 class ScopedCwd {
  public:
   explicit ScopedCwd(const std::string& dir) : old_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
+    std::filesystem::current_path(NativePath(dir));
   }
   ~ScopedCwd() { std::filesystem::current_path(old_); }
   ScopedCwd(const ScopedCwd&) = delete;
@@ -96,5 +76,17 @@ class ScopedCwd {
  private:
   std::filesystem::path old_;
 };
+
+// What each platform's test_support_*.cc gives test_support.cc.
+namespace test_support {
+/// Makes a fresh folder for a TempDir: its path, or "" on failure.
+std::string MakeTempDir();
+/// The platform's separator.
+char Separator();
+/// The variable `name`, or none when it is unset.
+std::optional<std::string> GetEnv(const char* name);
+/// Sets (or unsets) the variable `name`.
+void SetEnv(const char* name, const std::optional<std::string>& value);
+}  // namespace test_support
 
 }  // namespace folderbeacon::system

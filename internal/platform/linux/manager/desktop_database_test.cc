@@ -100,8 +100,9 @@ TEST(DesktopDatabaseTest, NothingToRefreshWithoutTheToolOrTheFolder) {
   EXPECT_TRUE(tools.runs().empty());
 
   // The entry could not be removed: the database still rightly lists it.
-  ASSERT_TRUE(
-      system::makeDirAll(tmp / "home/.local/share/applications/folderbeacon.desktop/keep", 0755).ok());
+  ASSERT_TRUE(system::makeDirAll(tmp / "home/.local/share/applications/folderbeacon.desktop/keep",
+                                 system::Access::kEveryone)
+                  .ok());
   Error err = fakeManager(tmp / "home", &tools).Uninstall();
   EXPECT_EQ(err.message(), "remove " + (tmp / "home/.local/share/applications/folderbeacon.desktop") +
                                ": directory not empty");
@@ -151,8 +152,8 @@ TEST(DesktopDatabaseTest, StatusNotesAnEntryMissingFromTheCache) {
     TempDir tmp;
     const std::string home = tmp / c.home;
     const std::string apps = home + "/.local/share/applications";
-    ASSERT_TRUE(system::makeDirAll(apps, 0755).ok());
-    ASSERT_TRUE(system::makeDirAll(home + "/.local/bin", 0755).ok());
+    ASSERT_TRUE(system::makeDirAll(apps, system::Access::kEveryone).ok());
+    ASSERT_TRUE(system::makeDirAll(home + "/.local/bin", system::Access::kEveryone).ok());
     spit(home + "/.local/bin/folderbeacon-handler", launcherScriptContent("/opt/fb/folderbeacon"));
     if (c.installed) spit(apps + "/folderbeacon.desktop", "[Desktop Entry]\n");
     if (c.cache != "-") spit(apps + "/mimeinfo.cache", c.cache);

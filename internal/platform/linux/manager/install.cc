@@ -156,8 +156,9 @@ Error Manager::Install(const std::string& executablePath) const {
 
   const std::string desktopFile = desktopFilePath();
   const std::string launcher = launcherPath();
-  if (Error err = system::makeDirAll(parentDir(desktopFile), 0755); !err.ok()) return err;
-  if (Error err = system::makeDirAll(parentDir(launcher), 0755); !err.ok()) return err;
+  if (Error err = system::makeDirAll(parentDir(desktopFile), system::Access::kEveryone); !err.ok())
+    return err;
+  if (Error err = system::makeDirAll(parentDir(launcher), system::Access::kEveryone); !err.ok()) return err;
   // Creating the directories is safe beside another run; the rest is not:
   // two registrations at once make xdg-mime lose other defaults.
   InstallLock lock(homeDir);
@@ -165,9 +166,12 @@ Error Manager::Install(const std::string& executablePath) const {
     system::removeLeftoverTemporaries(launcher);
     system::removeLeftoverTemporaries(desktopFile);
   }
-  if (Error err = system::replaceFile(launcher, launcherScriptContent(executablePath), 0755); !err.ok())
+  if (Error err =
+          system::replaceFile(launcher, launcherScriptContent(executablePath), system::Access::kExecutable);
+      !err.ok())
     return err;
-  if (Error err = system::replaceFile(desktopFile, desktopEntryContent(launcher), 0644); !err.ok())
+  if (Error err = system::replaceFile(desktopFile, desktopEntryContent(launcher), system::Access::kEveryone);
+      !err.ok())
     return err;
   if (Error err = registerDesktopFile(); !err.ok()) return err;
   return refreshDesktopDatabase();

@@ -230,8 +230,8 @@ TEST(InstallTest, ReplacesExistingFilesAndLinksWithNewFiles) {
   const std::string home = tmp.path() + "/home";
   const std::string launcher = home + "/.local/bin/folderbeacon-handler";
   const std::string entry = home + "/.local/share/applications/folderbeacon.desktop";
-  ASSERT_TRUE(system::makeDirAll(home + "/.local/bin", 0755).ok());
-  ASSERT_TRUE(system::makeDirAll(home + "/.local/share/applications", 0755).ok());
+  ASSERT_TRUE(system::makeDirAll(home + "/.local/bin", system::Access::kEveryone).ok());
+  ASSERT_TRUE(system::makeDirAll(home + "/.local/share/applications", system::Access::kEveryone).ok());
   // A dotfile manager's link at the launcher path, and an entry of 0600.
   const std::string dotfile = tmp.path() + "/dotfiles-open-link";
   spit(dotfile, "#!/bin/sh\necho mine\n");
@@ -390,11 +390,12 @@ TEST(InstallTest, StopsAtTheFirstFailingStep) {
     SCOPED_TRACE(c.name);
     TempDir tmp;
     const std::string home = tmp.path();
-    for (const std::string& d : c.dirs) ASSERT_TRUE(system::makeDirAll(home + "/" + d, 0755).ok());
+    for (const std::string& d : c.dirs)
+      ASSERT_TRUE(system::makeDirAll(home + "/" + d, system::Access::kEveryone).ok());
     for (const std::string& f : c.files) {
       size_t slash = f.rfind('/');
       if (slash != std::string::npos) {
-        ASSERT_TRUE(system::makeDirAll(home + "/" + f.substr(0, slash), 0755).ok());
+        ASSERT_TRUE(system::makeDirAll(home + "/" + f.substr(0, slash), system::Access::kEveryone).ok());
       }
       spit(home + "/" + f, "old");
     }
@@ -472,9 +473,10 @@ TEST(UninstallTest, RemovesBothFilesAndNothingElse) {
     SCOPED_TRACE(c.name);
     TempDir tmp;
     const std::string home = tmp.path();
-    for (const std::string& d : c.dirs) ASSERT_TRUE(system::makeDirAll(home + "/" + d, 0755).ok());
+    for (const std::string& d : c.dirs)
+      ASSERT_TRUE(system::makeDirAll(home + "/" + d, system::Access::kEveryone).ok());
     for (const std::string& f : c.files) {
-      ASSERT_TRUE(system::makeDirAll(home + "/" + f.substr(0, f.rfind('/')), 0755).ok());
+      ASSERT_TRUE(system::makeDirAll(home + "/" + f.substr(0, f.rfind('/')), system::Access::kEveryone).ok());
       spit(home + "/" + f, ourContent(home, f));
     }
     FakeTools tools{{std::begin(kAllTools), std::end(kAllTools)}, {}, false, {}};
@@ -542,8 +544,8 @@ TEST(UninstallTest, RemovesOnlyWhatIsOurs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(system::makeDirAll(home + "/.local/bin", 0755).ok());
-    ASSERT_TRUE(system::makeDirAll(home + "/.local/share/applications", 0755).ok());
+    ASSERT_TRUE(system::makeDirAll(home + "/.local/bin", system::Access::kEveryone).ok());
+    ASSERT_TRUE(system::makeDirAll(home + "/.local/share/applications", system::Access::kEveryone).ok());
     if (c.launcherText) spit(launcher, *c.launcherText);
     if (c.entryText) spit(entry, *c.entryText);
     FakeTools tools{{std::begin(kAllTools), std::end(kAllTools)}, {}, false, {}};
@@ -585,7 +587,7 @@ TEST(FilesTest, MakeDirAll) {
   TempDir tmp;
   const std::string t = tmp.path();
   spit(t + "/file", "x");
-  ASSERT_TRUE(system::makeDirAll(t + "/d", 0700).ok());
+  ASSERT_TRUE(system::makeDirAll(t + "/d", system::Access::kPrivate).ok());
   struct Case {
     std::string path;
     std::string wantErr;  // with "T" for the temporary directory
@@ -604,7 +606,7 @@ TEST(FilesTest, MakeDirAll) {
     SCOPED_TRACE(c.path);
     std::string wantErr = c.wantErr;
     if (size_t at = wantErr.find('T'); at != std::string::npos) wantErr.replace(at, 1, t);
-    EXPECT_EQ(system::makeDirAll(c.path, 0755).message(), wantErr);
+    EXPECT_EQ(system::makeDirAll(c.path, system::Access::kEveryone).message(), wantErr);
   }
   EXPECT_EQ(modeOf(t + "/a"), 0755);
   EXPECT_EQ(modeOf(t + "/a/b/c"), 0755);
@@ -616,8 +618,8 @@ TEST(FilesTest, RemoveIfExistsIgnoresOnlyAMissingPath) {
   TempDir tmp;
   const std::string t = tmp.path();
   spit(t + "/file", "x");
-  ASSERT_TRUE(system::makeDirAll(t + "/empty", 0755).ok());
-  ASSERT_TRUE(system::makeDirAll(t + "/full/sub", 0755).ok());
+  ASSERT_TRUE(system::makeDirAll(t + "/empty", system::Access::kEveryone).ok());
+  ASSERT_TRUE(system::makeDirAll(t + "/full/sub", system::Access::kEveryone).ok());
   ASSERT_EQ(symlink((t + "/full").c_str(), (t + "/link").c_str()), 0);
   const std::pair<std::string, std::string> cases[] = {
       {t + "/file", ""},

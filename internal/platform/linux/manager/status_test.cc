@@ -449,11 +449,11 @@ TEST(StatusTest, FillsTheRecordAndNotesInOrder) {
     FakeTools tools{c.found, c.results, true, {}};
     const Manager mgr = fakeManager(home, &tools);
     if (c.launcher) {
-      ASSERT_TRUE(system::makeDirAll(home + "/.local/bin", 0755).ok());
+      ASSERT_TRUE(system::makeDirAll(home + "/.local/bin", system::Access::kEveryone).ok());
       spit(mgr.launcherPath(), *c.launcher);
     }
     if (c.entry) {
-      ASSERT_TRUE(system::makeDirAll(home + "/.local/share/applications", 0755).ok());
+      ASSERT_TRUE(system::makeDirAll(home + "/.local/share/applications", system::Access::kEveryone).ok());
       spit(mgr.desktopFilePath(), desktopEntryContent(mgr.launcherPath()));
     }
 
@@ -475,8 +475,10 @@ TEST(StatusTest, NotesTheReadErrorInThePlatformsWords) {
   TempDir tmp;
   const std::string home = tmp.path();
   const std::string launcher = home + "/.local/bin/folderbeacon-handler";
-  ASSERT_TRUE(system::makeDirAll(launcher, 0755).ok());
-  ASSERT_TRUE(system::makeDirAll(home + "/.local/share/applications/folderbeacon.desktop", 0755).ok());
+  ASSERT_TRUE(system::makeDirAll(launcher, system::Access::kEveryone).ok());
+  ASSERT_TRUE(
+      system::makeDirAll(home + "/.local/share/applications/folderbeacon.desktop", system::Access::kEveryone)
+          .ok());
   FakeTools tools{
       {"xdg-mime", "xdg-open", "gdbus"}, {{kQueryXdgMime, {"folderbeacon.desktop", {}}}}, true, {}};
 
@@ -493,7 +495,7 @@ TEST(StatusTest, NotesTheReadErrorInThePlatformsWords) {
 TEST(StatusTest, NamesEachLineOfTheListOfServersItSkips) {
   TempDir tmp;
   const std::string list = tmp.path() + "/etc/folderbeacon/servers";
-  ASSERT_TRUE(system::makeDirAll(tmp.path() + "/etc/folderbeacon", 0755).ok());
+  ASSERT_TRUE(system::makeDirAll(tmp.path() + "/etc/folderbeacon", system::Access::kEveryone).ok());
   spit(list, "# servers\nfs /smb\nfs/ /x\nfs/projects\n");
   FakeTools tools{{"xdg-mime", "xdg-open", "gdbus"}, {{kQueryXdgMime, {"", {}}}}, true, {}};
   Manager m = fakeManager(tmp.path() + "/home", &tools);

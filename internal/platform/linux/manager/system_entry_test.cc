@@ -31,7 +31,7 @@ Manager systemManager(const std::string& root, FakeTools* tools) {
 }
 
 void putEntry(const std::string& dataDir, const std::string& content) {
-  ASSERT_TRUE(system::makeDirAll(dataDir + "/applications", 0755).ok());
+  ASSERT_TRUE(system::makeDirAll(dataDir + "/applications", system::Access::kEveryone).ok());
   spit(dataDir + "/applications/folderbeacon.desktop", content);
 }
 
@@ -150,7 +150,7 @@ TEST(SystemEntryTest, LeavesOutTheUsersOwnFolderAndReportsAnUnreadableEntry) {
   EXPECT_EQ(m.systemEntry("/x").path, "");
 
   const std::string entry = tmp / "share/applications/folderbeacon.desktop";
-  ASSERT_TRUE(system::makeDirAll(entry, 0755).ok());
+  ASSERT_TRUE(system::makeDirAll(entry, system::Access::kEveryone).ok());
   SystemEntry got = m.systemEntry("/x");
   EXPECT_EQ(got.path, entry);
   EXPECT_EQ(got.problem, "Could not read the system-wide handler: read " + entry + ": is a directory");
@@ -295,11 +295,11 @@ TEST(StatusTest, TellsWhetherLinksReachTheSystemWideHandler) {
     const Manager m = systemManager(tmp.path(), &fake);
     putEntry(tmp / "share", entryRunning(c.systemExec));
     if (c.launcher) {
-      ASSERT_TRUE(system::makeDirAll(tmp / "home/.local/bin", 0755).ok());
+      ASSERT_TRUE(system::makeDirAll(tmp / "home/.local/bin", system::Access::kEveryone).ok());
       spit(m.launcherPath(), script);
     }
     if (c.userEntry) {
-      ASSERT_TRUE(system::makeDirAll(tmp / "home/.local/share/applications", 0755).ok());
+      ASSERT_TRUE(system::makeDirAll(tmp / "home/.local/share/applications", system::Access::kEveryone).ok());
       spit(m.desktopFilePath(), desktopEntryContent(m.launcherPath()));
     }
     Result<status::Status> got = m.Status(c.runAs);

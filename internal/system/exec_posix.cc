@@ -1,5 +1,3 @@
-#include "internal/system/exec.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -18,6 +16,7 @@
 #include "internal/base/sys_error.h"
 #include "internal/base/sys_error_posix.h"
 #include "internal/base/text.h"
+#include "internal/system/exec.h"
 
 extern char** environ;
 

@@ -1,5 +1,3 @@
-#include "internal/system/exec.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "internal/system/exec.h"
 #include "internal/system/test_support.h"
 
 namespace folderbeacon::system {
