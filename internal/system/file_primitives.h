@@ -40,8 +40,6 @@ bool isTaken(Code code);
 /// calls at all, checked before any call; else none. (Where each call
 /// refuses a NUL byte itself, as on POSIX, nothing is checked here.)
 base::Error nameError(std::string_view op, const std::string& path);
-/// True when `c` cuts a path into folders.
-bool isSeparator(char c);
 /// True when the folder `dir` is a volume ("C:"), which is never made.
 bool isVolume(std::string_view dir);
 

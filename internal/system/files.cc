@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "internal/base/path.h"
 #include "internal/base/sys_error.h"
 #include "internal/system/file_primitives.h"
 #include "internal/system/temporary_name.h"
@@ -36,7 +37,7 @@ struct PathParts {
 
 PathParts splitPath(const std::string& path) {
   size_t cut = path.size();
-  while (cut > 0 && !isSeparator(path[cut - 1])) --cut;
+  while (cut > 0 && !base::IsSeparator(path[cut - 1])) --cut;
   return {path.substr(0, cut), path.substr(cut)};
 }
 
@@ -58,9 +59,9 @@ base::Error makeDirAll(const std::string& path, Access access) {
 
   // Make the parent first, then this directory.
   size_t end = path.size();
-  while (end > 0 && isSeparator(path[end - 1])) --end;
+  while (end > 0 && base::IsSeparator(path[end - 1])) --end;
   size_t start = end;
-  while (start > 0 && !isSeparator(path[start - 1])) --start;
+  while (start > 0 && !base::IsSeparator(path[start - 1])) --start;
   if (start > 1 && !isVolume(std::string_view(path).substr(0, start - 1))) {
     if (base::Error err = makeDirAll(path.substr(0, start - 1), access); !err.ok()) return err;
   }

@@ -90,8 +90,6 @@ bool isTaken(Code code) { return code == EEXIST; }
 // folder it cannot make.
 base::Error nameError(std::string_view, const std::string&) { return {}; }
 
-bool isSeparator(char c) { return c == '/'; }
-
 bool isVolume(std::string_view) { return false; }
 
 Code isDirectory(const std::string& path, bool followLinks, bool* directory) {

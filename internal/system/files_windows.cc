@@ -71,9 +71,6 @@ bool isTaken(Code code) { return code == ERROR_FILE_EXISTS; }
 
 base::Error nameError(std::string_view op, const std::string& path) { return widePath(op, path).err; }
 
-// Both separators cut a Windows path.
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
 bool isVolume(std::string_view dir) { return dir.ends_with(':'); }
 
 // A directory link counts as a directory when followed; GetFileAttributesW
