@@ -422,30 +422,28 @@ Result<Decoded> decodeLink(std::string_view link) {
   return {Decoded{Route::kURL, std::move(host.value), std::move(path.value), parts->userinfo}, Error()};
 }
 
-// The path that `platform`'s rules read in `link`.
-Result<std::string> pathOf(const Decoded& link, Platform platform) {
+// The text that `platform`'s normalisation reads in `link`.
+std::string pathText(const Decoded& link, Platform platform) {
   switch (link.route) {
-    case Route::kPlain: return normalizePath(link.text, platform);
-    case Route::kURL: return normalizePath(combineParsedPathParts(link.host, link.text, platform), platform);
+    case Route::kPlain: return link.text;
+    case Route::kURL: return combineParsedPathParts(link.host, link.text, platform);
     case Route::kFallback: break;
   }
-  return normalizePath(fallbackPathText(link.text, platform), platform);
+  return fallbackPathText(link.text, platform);
+}
+
+// The path that `platform`'s rules read in `link`.
+Result<std::string> pathOf(const Decoded& link, Platform platform) {
+  return normalizePath(pathText(link, platform), platform);
 }
 
 // False when the Windows rules cannot read `link` as a UNC path: its text
 // holds no two separators in a row, which a UNC path starts with. Cheap, so
 // that a local link never pays for a second reading.
 bool mayBeUNC(const Decoded& link) {
-  if (link.userinfo) return false;
-  std::string text;
-  switch (link.route) {
-    case Route::kPlain: text = link.text; break;
-    case Route::kURL: text = combineParsedPathParts(link.host, link.text, Platform::kWindows); break;
-    case Route::kFallback: text = fallbackPathText(link.text, Platform::kWindows); break;
-  }
-  const auto separator = [](char c) { return c == '/' || c == '\\'; };
-  return std::adjacent_find(text.begin(), text.end(),
-                            [&](char a, char b) { return separator(a) && separator(b); }) != text.end();
+  const std::string text = pathText(link, Platform::kWindows);
+  const auto separators = [](char a, char b) { return (a == '/' || a == '\\') && (b == '/' || b == '\\'); };
+  return std::adjacent_find(text.begin(), text.end(), separators) != text.end();
 }
 
 // The share of `unc`, the Windows rules' reading of a link, when it is
@@ -471,7 +469,7 @@ std::optional<ShareLink> shareOfUNC(std::string_view unc) {
 std::optional<ShareLink> shareOf(const Decoded& link, Platform platform, const std::string& read) {
   // A UNC path has no place for a user name or a port: a link that carries
   // one names something else, and neither is ever passed on.
-  if (!mayBeUNC(link)) return {};
+  if (link.userinfo || !mayBeUNC(link)) return {};
   const Result<std::string> unc =
       platform == Platform::kWindows ? Result<std::string>{read, Error()} : pathOf(link, Platform::kWindows);
   if (!unc.ok()) return {};
