@@ -67,14 +67,13 @@ bool admitted(const platform::Manager& manager, const std::function<flood_limit:
 // the platform's message, which names the share and how to reach it.
 constexpr std::string_view kShareSummary = "FolderBeacon did not show a file on a network share";
 
-/// Shows what the link `link`, read as `path`, names: a file on a network
-/// share when the link or the path names one, else the path. Sets `told`
-/// when the failure has been told on the desktop already.
-base::Error openLink(const platform::Manager& manager, std::string_view link, const std::string& path,
-                     bool& told) {
-  std::optional<url_parser::ShareLink> share = url_parser::ShareLinkOf(link);
-  if (!share) share = manager.ShareOfPath(path);
-  if (!share) return manager.OpenTarget(path);
+/// Shows what `target` names: a file on a network share when the link or
+/// the path names one, else the path. Sets `told` when the failure has been
+/// told on the desktop already.
+base::Error openLink(const platform::Manager& manager, const url_parser::Target& target, bool& told) {
+  std::optional<url_parser::ShareLink> share = target.share;
+  if (!share) share = manager.ShareOfPath(target.path);
+  if (!share) return manager.OpenTarget(target.path);
   base::Error err = manager.OpenShare(*share);
   told = !err.ok();
   // One that cannot be shown changes nothing: the error output says it too.
@@ -101,20 +100,20 @@ int linkFailed(const platform::Manager& manager, std::string_view label, const b
 
 int FollowLink(const platform::Manager& manager, const std::string& link,
                const std::function<flood_limit::Nanos()>& now) {
-  base::Result<std::string> path = url_parser::ParseFolderBeaconURLForOS(link, platform::LinkOS());
-  if (!path.ok()) {
+  const base::Result<url_parser::Target> target = url_parser::ParseLink(link, platform::LinkPlatform());
+  if (!target.ok()) {
     // Its notification shows on the desktop as a shown link does, so it
     // takes from the same bucket: a flood of malformed links is told by the
     // flood's one notification, not by one each.
     const bool tell = admitted(manager, now);
-    return linkFailed(manager, "parse error", path.err, /*told=*/!tell);
+    return linkFailed(manager, "parse error", target.err, /*told=*/!tell);
   }
   if (!admitted(manager, now)) {
     base::Write(stderr, kHeldBackLine);
     return kExitFailure;
   }
   bool told = false;
-  if (base::Error err = openLink(manager, link, path.value, told); !err.ok())
+  if (base::Error err = openLink(manager, target.value, told); !err.ok())
     return linkFailed(manager, "launcher error", err, told);
   return 0;
 }

@@ -1,249 +1,186 @@
+// FollowLink's decisions against a Manager of the contract: what it parses,
+// what it lets through the limit on links, what it hands the Manager and
+// what it tells. Runs on every platform; the platform's own calls are in
+// app_posix_test.cc and app_windows_test.cc.
 #include "main/app.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <set>
+#include <fstream>
+#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "internal/platform/linux/manager/test_support.h"
+#include "interactive/fake_manager.h"
+#include "internal/flood_limit/store.h"
+#include "main/app_test_texts.h"
+#include "main/test_state_folder.h"
 
 namespace folderbeacon::main {
 namespace {
 
-using base::Result;
-using platform::linux_manager::fakeManager;
-using platform::linux_manager::FakeTools;
-using platform::linux_manager::Manager;
-using system::ScopedEnv;
-using system::slurp;
-using system::spit;
-using system::TempDir;
-
-/// Standard error, as the program writes it, sent to a file for one scope.
-class CapturedStderr {
- public:
-  explicit CapturedStderr(std::string path) : path_(std::move(path)) {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    EXPECT_GE(fd, 0) << "cannot open " << path_;
-    if (fd >= 0) {
-      dup2(fd, STDERR_FILENO);
-      close(fd);
-    }
-  }
-  ~CapturedStderr() { restore(); }
-  CapturedStderr(const CapturedStderr&) = delete;
-  CapturedStderr& operator=(const CapturedStderr&) = delete;
-
-  /// Puts standard error back and returns what was written meanwhile.
-  std::string text() {
-    restore();
-    return slurp(path_);
-  }
-
- private:
-  void restore() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-    saved_ = -1;
-  }
-
-  std::string path_;
-  int saved_ = -1;
-};
-
-const std::string kFailed = "FolderBeacon could not show a link";
-const std::string kShare = "FolderBeacon did not show a file on a network share";
-const std::string kFlood = "FolderBeacon did not show some links";
-const std::string kFloodBody =
-    "Links arrived faster than a person follows them, so FolderBeacon held them back. A web page or a "
-    "program may be opening links by itself. A link you follow after a short pause works again.";
-const std::string kHeldBack =
-    "link held back: links are arriving faster than a person follows them; follow it again in a moment\n";
-const std::string kNoTools = "no supported Linux file-manager commands are available";
-
-std::vector<std::string> notifySend(const std::string& summary, const std::string& body) {
-  return {"notify-send", "--app-name=FolderBeacon", "--icon=dialog-warning", "--", summary, body};
-}
-
 // Every moment of a test is this one: the limit's state is written for it.
 constexpr flood_limit::Nanos kNow = std::chrono::seconds(1000);
+// The limit's state with an empty bucket: one that begins a flood, and one
+// whose flood has been told already.
+const std::string kFloodBegins = "v1 1005000000000 -\n";
+const std::string kFloodTold = "v1 1005000000000 999000000000\n";
 
-TEST(FollowLinkTest, EveryFailureItPrintsIsToldOnceOnTheDesktop) {
-  TempDir tmp;
-  const uid_t other = getuid() + 4242;
-  const std::string otherDir = "/run/user/" + std::to_string(other);
-  const std::string file = tmp / "a.txt";
-  spit(file, "");
+// A fresh folder that only this user may write, removed with its content.
+class StateFolder {
+ public:
+  StateFolder() : path_(freshName()) {
+    std::filesystem::create_directory(path_);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+  }
+  ~StateFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  StateFolder(const StateFolder&) = delete;
+  StateFolder& operator=(const StateFolder&) = delete;
+
+  std::string path() const { return path_.string(); }
+
+ private:
+  // A name in the temporary folder that no other run of this test uses.
+  static std::filesystem::path freshName() {
+    static int made = 0;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    return std::filesystem::temp_directory_path() /
+           ("folderbeacon-app-test-" + std::to_string(now) + "-" + std::to_string(++made));
+  }
+
+  std::filesystem::path path_;
+};
+
+// The path that this platform reads in `link`.
+std::string pathOf(const std::string& link) {
+  return url_parser::ParseLink(link, platform::LinkPlatform()).value.path;
+}
+
+TEST(FollowLink, HandsTheManagerWhatItDecidedAndTellsEachFailureOnce) {
+  const url_parser::ShareLink mounted{"fs", "projects", "Q3/report.pdf"};
+  const base::Error broken = base::Error::New("no such place");
   struct Case {
     std::string name;
     std::string link;
-    /// The desktop's tools, notify-send aside.
-    std::set<std::string> tools;
     /// The limit's state before the run; "" for none.
     std::string state;
+    /// What the Manager answers.
+    base::Error openTargetErr, openShareErr;
+    bool pathOnShare = false;
     int wantStatus;
     std::string wantStderr;
-    /// The notification that notify-send shows, when it is there.
-    std::vector<std::vector<std::string>> wantNotified;
-    /// The other tools' runs.
-    std::vector<std::string> wantRuns;
+    std::vector<std::string> wantCalls;
   };
-  const std::string uri = "file://" + file;
-  const std::string showItems =
-      "gdbus call --session --dest org.freedesktop.FileManager1 --object-path /org/freedesktop/FileManager1 "
-      "--method org.freedesktop.FileManager1.ShowItems ['" +
-      uri + "'] ";
+  const std::string local = "folderbeacon:///srv/a.txt";
+  const std::string onShare = "folderbeacon:///mnt/fs/Q3/report.pdf";
   const Case cases[] = {
-      {"shown", "folderbeacon:" + file, {"gdbus"}, "", 0, "", {}, {showItems}},
-      {"parse error",
+      {"a local path", local, "", {}, {}, false, 0, "", {"OpenTarget " + pathOf(local)}},
+      {"a share from the link",
+       "folderbeacon://fs/projects/Q3/report.pdf",
        "",
-       {"gdbus"},
+       {},
+       {},
+       false,
+       0,
        "",
+       {"OpenShare fs projects Q3/report.pdf"}},
+      {"a share from the path", onShare, "", {}, {}, true, 0, "", {"OpenShare fs projects Q3/report.pdf"}},
+      // A share link that the share rules refuse is a path like any other.
+      {"a link with a user name",
+       "folderbeacon://user@fs/projects/x",
+       "",
+       {},
+       {},
+       false,
+       0,
+       "",
+       {"OpenTarget " + pathOf("folderbeacon://user@fs/projects/x")}},
+      {"a parse error",
+       "x:/y",
+       "",
+       {},
+       {},
+       false,
        1,
        "parse error: scheme is not folderbeacon\n",
-       {notifySend(kFailed, "scheme is not folderbeacon")},
-       {}},
-      {"a parse error that quotes the link's markup",
-       "folderbeacon:/tmp/%<b>",
-       {"gdbus"},
+       {"Notify " + kFailed + " / scheme is not folderbeacon"}},
+      {"a path that cannot be shown",
+       local,
        "",
-       1,
-       "parse error: invalid URL escape \"%<b\"\n",
-       {notifySend(kFailed, "invalid URL escape \"%&lt;b\"")},
-       {}},
-      {"no file manager and no folder opener",
-       "folderbeacon:" + file,
+       broken,
        {},
-       "",
+       false,
        1,
-       "launcher error: " + kNoTools + "\n",
-       {notifySend(kFailed, kNoTools)},
-       {}},
-      // The body is the error text, shown as text: the link's markup stays
-      // what it is.
-      {"launcher error with markup in the path",
-       "folderbeacon:" + otherDir + "/%3Ca%20href=%22https:example.com%22%3Ex%3C/a%3E&amp;",
-       {"gdbus"},
-       "",
-       1,
-       "launcher error: \"" + otherDir + "/<a href=\\\"https:example.com\\\">x</a>&amp;\" is in another " +
-           "user's private folder \"" + otherDir + "\"\n",
-       {notifySend(kFailed, "\"" + otherDir +
-                                "/&lt;a href=\\\"https:example.com\\\"&gt;x&lt;/a&gt;&amp;amp;\" " +
-                                "is in another user's private folder \"" + otherDir + "\"")},
-       {}},
+       "launcher error: no such place\n",
+       {"OpenTarget " + pathOf(local), "Notify " + kFailed + " / no such place"}},
       // The share's own notification, and no second one.
-      {"a share that cannot be reached",
-       "folderbeacon://fb-unknown-server.invalid/projects/x",
-       {"gdbus", "dbus-send", "xdg-open", "gio"},
+      {"a share that cannot be shown",
+       "folderbeacon://fs/projects/Q3/report.pdf",
        "",
+       {},
+       broken,
+       false,
        1,
-       "launcher error: the share \"projects\" on the server \"fb-unknown-server.invalid\" is not connected, "
-       "and FolderBeacon connects only to servers this desktop already uses: if you trust that server, "
-       "connect to smb://fb-unknown-server.invalid/projects once in your file manager (type it into the "
-       "location bar), then follow the link again, or ask your administrator to add "
-       "\"fb-unknown-server.invalid\" to FolderBeacon's list of servers\n",
-       {notifySend(
-           kShare,
-           "the share \"projects\" on the server \"fb-unknown-server.invalid\" is not connected, and "
-           "FolderBeacon connects only to servers this desktop already uses: if you trust that server, "
-           "connect to smb://fb-unknown-server.invalid/projects once in your file manager (type it into "
-           "the location bar), then follow the link again, or ask your administrator to add "
-           "\"fb-unknown-server.invalid\" to FolderBeacon's list of servers")},
-       {}},
+       "launcher error: no such place\n",
+       {"OpenShare fs projects Q3/report.pdf", "Notify " + kShare + " / no such place"}},
       // An empty bucket: the first link held back tells of the flood, the
       // ones after it within the flood tell nothing more.
       {"the first link of a flood held back",
-       "folderbeacon:" + file,
-       {"gdbus"},
-       "v1 1005000000000 -\n",
-       1,
-       kHeldBack,
-       {notifySend(kFlood, kFloodBody)},
-       {}},
-      {"a later link of the flood held back",
-       "folderbeacon:" + file,
-       {"gdbus"},
-       "v1 1005000000000 999000000000\n",
-       1,
-       kHeldBack,
+       local,
+       kFloodBegins,
        {},
-       {}},
+       {},
+       false,
+       1,
+       kHeldBack,
+       {"Notify " + kFlood + " / " + kFloodBody}},
+      {"a later link of the flood held back", local, kFloodTold, {}, {}, false, 1, kHeldBack, {}},
       // Malformed links take from the same bucket: their flood is told once.
       {"a parse error that begins a flood",
        "folderbeacon:/tmp/%zz",
-       {"gdbus"},
-       "v1 1005000000000 -\n",
+       kFloodBegins,
+       {},
+       {},
+       false,
        1,
        "parse error: invalid URL escape \"%zz\"\n",
-       {notifySend(kFlood, kFloodBody)},
-       {}},
+       {"Notify " + kFlood + " / " + kFloodBody}},
       {"a parse error later in the flood",
        "folderbeacon:/tmp/%zz",
-       {"gdbus"},
-       "v1 1005000000000 999000000000\n",
+       kFloodTold,
+       {},
+       {},
+       false,
        1,
        "parse error: invalid URL escape \"%zz\"\n",
-       {},
        {}},
   };
   for (const Case& c : cases) {
-    // Without notify-send every run makes the very calls it makes with it,
-    // less that one: it is looked up, and nothing else happens.
-    std::vector<std::string> callsWithNotifySend;
-    for (const bool notifySendFound : {true, false}) {
-      SCOPED_TRACE(c.name + (notifySendFound ? "" : ", without notify-send"));
-      const std::string run = tmp / "run", state = tmp / "run/folderbeacon";
-      std::filesystem::remove_all(run);
-      ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
-      if (!c.state.empty()) {
-        ASSERT_EQ(mkdir(state.c_str(), 0700), 0);
-        spit(state + "/links", c.state);
-      }
-      const ScopedEnv runtimeDir("XDG_RUNTIME_DIR", run);
-
-      FakeTools tools(c.tools, {}, /*strict=*/true);
-      if (notifySendFound) tools.found.insert("notify-send");
-      tools.results["gdbus"] = Result<std::string>{"", {}};
-      tools.results["notify-send"] = Result<std::string>{"", {}};
-      Manager m = fakeManager(tmp / "home", &tools);
-      m.sharePlaces = {tmp / "run", tmp / "config", tmp / "data", {tmp / "etc"}, tmp / "mountinfo", getuid()};
-
-      CapturedStderr err(tmp / "stderr");
-      const int status = FollowLink(m, c.link, [] { return kNow; });
-      EXPECT_EQ(err.text(), c.wantStderr);
-      EXPECT_EQ(status, c.wantStatus);
-
-      std::vector<std::vector<std::string>> notified;
-      std::vector<std::string> otherRuns, otherCalls;
-      for (const std::vector<std::string>& command : tools.commands) {
-        if (command[0] == "notify-send") notified.push_back(command);
-      }
-      for (const std::string& run : tools.runs()) {
-        if (!run.starts_with("notify-send ")) otherRuns.push_back(run);
-      }
-      EXPECT_EQ(notified, notifySendFound ? c.wantNotified : std::vector<std::vector<std::string>>{});
-      EXPECT_EQ(otherRuns, c.wantRuns);
-      if (notifySendFound) {
-        for (const std::string& call : tools.calls) {
-          if (!call.starts_with("run notify-send ")) callsWithNotifySend.push_back(call);
-        }
-      } else {
-        EXPECT_EQ(tools.calls, callsWithNotifySend);
-      }
+    SCOPED_TRACE(c.name);
+    const StateFolder folder;
+    const ScopedStateFolder limit(folder.path());
+    if (!c.state.empty()) {
+      const std::string dir = flood_limit::StateDir();
+      ASSERT_FALSE(dir.empty());
+      std::filesystem::create_directory(dir);
+      std::ofstream(std::filesystem::path(dir) / "links", std::ios::binary) << c.state;
     }
+    interactive::FakeManager manager;
+    manager.openTargetErr = c.openTargetErr;
+    manager.openShareErr = c.openShareErr;
+    if (c.pathOnShare) manager.pathShares[pathOf(onShare)] = mounted;
+
+    testing::internal::CaptureStderr();
+    const int status = FollowLink(manager, c.link, [] { return kNow; });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.wantStderr);
+    EXPECT_EQ(status, c.wantStatus);
+    EXPECT_EQ(manager.calls, c.wantCalls);
   }
 }
 

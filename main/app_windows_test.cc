@@ -134,8 +134,11 @@ TEST(FollowLink, ShowsShareLinksOfAKnownServerAndNoOther) {
     EXPECT_EQ(run.status, 0) << link;
     EXPECT_EQ(run.calls, report) << link;
   }
+  // The share rules refuse a user name, a port and a ".." above the share:
+  // such a link is refused on a known server too.
   for (const std::string link : {"folderbeacon://fs.corp.example/projects/Q3/report.pdf",
-                                 "folderbeacon://fs:445/projects/x", "folderbeacon://nas/projects/x"}) {
+                                 "folderbeacon://fs:445/projects/x", "folderbeacon://nas/projects/x",
+                                 "folderbeacon://user@fs/projects/x", "folderbeacon://fs/projects/../../x"}) {
     const Followed run = follow(link, {"fs"});
     EXPECT_EQ(run.status, 1) << link;
     ASSERT_EQ(run.calls.size(), 1u) << link;

@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "internal/base/error.h"
 #include "internal/platform/common/status/status.h"
@@ -34,9 +33,9 @@ class Manager {
   /// both shown as the text they are (never read as markup or options).
   virtual base::Error Notify(const std::string& summary, const std::string& body) const = 0;
 
-  /// The network share that the local `path` stands for on this platform
-  /// (where the desktop mounts shares for one user), or nothing. The
-  /// default knows no such place.
+  /// The network share that the local `path` stands for: a place where
+  /// this platform shows the files of a share as local ones (a mount folder
+  /// of the share), or nothing. The default knows no such place.
   virtual std::optional<url_parser::ShareLink> ShareOfPath(const std::string& path) const {
     (void)path;
     return std::nullopt;
@@ -44,20 +43,14 @@ class Manager {
   /// Shows the file `link.rest` of share `link.share` on server
   /// `link.server`, making the desktop contact no server it does not use
   /// already; the error names server and share and says how to reach them.
-  /// The default shows /SERVER/SHARE/REST with OpenTarget.
-  virtual base::Error OpenShare(const url_parser::ShareLink& link) const {
-    std::string path = "/" + link.server + "/" + link.share;
-    if (!link.rest.empty()) path += "/" + link.rest;
-    return OpenTarget(path);
-  }
+  virtual base::Error OpenShare(const url_parser::ShareLink& link) const = 0;
 };
 
 /// The Manager of the platform this program is built for; cannot fail.
 std::unique_ptr<Manager> NewManager();
 
-/// The operating-system name whose rules link mode reads links by on the
-/// platform this program is built for: "linux" or "windows" (the link
-/// parser's `os`).
-std::string_view LinkOS();
+/// The rules link mode reads links by on the platform this program is built
+/// for.
+url_parser::Platform LinkPlatform();
 
 }  // namespace folderbeacon::platform

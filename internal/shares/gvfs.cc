@@ -10,16 +10,6 @@ constexpr std::string_view kRuntimeRoot = "/run/user/";
 constexpr std::string_view kSmbShareType = "smb-share:";
 constexpr std::string_view kGvfsFolder = "/gvfs/";
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool equalAsciiFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-  }
-  return true;
-}
-
 bool allDigits(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
@@ -32,12 +22,6 @@ std::string keyValue(std::string_view value) {
 }
 
 }  // namespace
-
-bool SameServer(std::string_view a, std::string_view b) { return equalAsciiFold(a, b); }
-
-bool SameShare(const ShareLink& a, const ShareLink& b) {
-  return equalAsciiFold(a.server, b.server) && equalAsciiFold(a.share, b.share);
-}
 
 std::optional<ShareLink> ShareOfGvfsFolderName(std::string_view name) {
   if (!name.starts_with(kSmbShareType)) return {};

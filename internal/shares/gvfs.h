@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "internal/shares/server_name.h"
 #include "internal/url_parser/url_parser.h"
 
 namespace folderbeacon::shares {
@@ -27,12 +28,5 @@ std::optional<ShareLink> ShareOfGvfsFolderName(std::string_view name);
 /// cleaned with url_parser::CleanShareRest. `path` is taken as it is (the
 /// link parser cleans its paths).
 std::optional<ShareLink> ShareOfGvfsPath(std::string_view path, std::string_view runtimeDir = "");
-
-/// True when the server and share of `a` and `b` are the same, letter case
-/// ignored (ASCII), as SMB compares them.
-bool SameShare(const ShareLink& a, const ShareLink& b);
-
-/// True when `a` and `b` name the same server, ASCII letter case ignored.
-bool SameServer(std::string_view a, std::string_view b);
 
 }  // namespace folderbeacon::shares

@@ -2,7 +2,7 @@
 
 #include "internal/base/path.h"
 #include "internal/base/text.h"
-#include "internal/shares/gvfs.h"
+#include "internal/shares/server_name.h"
 
 namespace folderbeacon::shares {
 

@@ -13,8 +13,6 @@ namespace {
 
 constexpr std::string_view kPrefix = "folderbeacon:";
 
-bool isWindows(std::string_view os) { return os == "windows"; }
-
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -326,16 +324,16 @@ bool looksLikeWindowsDrive(std::string_view text) {
   return text.size() == 2 && isAsciiLetter(text[0]) && text[1] == ':';
 }
 
-Result<std::string> normalizePathForOS(std::string_view path, std::string_view os) {
+Result<std::string> normalizePath(std::string_view path, Platform platform) {
   const std::string_view trimmed = base::TrimSpace(path);
   if (trimmed.empty()) return failure("empty path");
-  if (isWindows(os)) return {normalizeWindowsPath(trimmed), Error()};
+  if (platform == Platform::kWindows) return {normalizeWindowsPath(trimmed), Error()};
   return {normalizeSlashPath(trimmed), Error()};
 }
 
-std::string combineParsedPathParts(std::string_view host, std::string_view path, std::string_view os) {
+std::string combineParsedPathParts(std::string_view host, std::string_view path, Platform platform) {
   if (host.empty()) return std::string(path);
-  if (isWindows(os)) {
+  if (platform == Platform::kWindows) {
     std::string out = namesWindowsDrive(host) ? "" : "\\\\";
     out.append(host);
     out.append(path);
@@ -349,54 +347,163 @@ std::string combineParsedPathParts(std::string_view host, std::string_view path,
   return rootedPath(joined);
 }
 
-Result<std::string> parseFolderBeaconURLFallback(std::string_view rest, std::string_view os) {
+namespace {
+
+// The fallback's decoded text as the path that `platform` normalises: a
+// text that names no drive is a UNC path under the Windows rules.
+std::string fallbackPathText(std::string_view decoded, Platform platform) {
+  if (platform != Platform::kWindows) return rootedPath(decoded);
+  if (namesWindowsDrive(decoded)) return std::string(decoded);
+  return "\\\\" + std::string(decoded);
+}
+
+// The decoded rest of a fallback link: without the "//" it starts with.
+Result<std::string> decodeFallback(std::string_view rest) {
   if (rest.substr(0, 2) == "//") rest.remove_prefix(2);
-  Result<std::string> decoded = percentDecode(rest);
+  return percentDecode(rest);
+}
+
+}  // namespace
+
+Result<std::string> parseFolderBeaconURLFallback(std::string_view rest, Platform platform) {
+  Result<std::string> decoded = decodeFallback(rest);
   if (!decoded.ok()) return decoded;
-  if (!isWindows(os)) return normalizePathForOS(rootedPath(decoded.value), os);
-  if (namesWindowsDrive(decoded.value)) return normalizePathForOS(decoded.value, os);
-  return normalizePathForOS("\\\\" + decoded.value, os);
+  return normalizePath(fallbackPathText(decoded.value, platform), platform);
 }
 
 namespace {
 
-// ParseFolderBeaconURLForOS, telling `userinfo` whether the URL route met
-// user information (which it drops).
-Result<std::string> parseLink(std::string_view link, std::string_view os, bool& userinfo) {
-  userinfo = false;
+enum class Route { kPlain, kURL, kFallback };
+
+// A link with its quotes, white space and scheme taken off and its escapes
+// decoded: what every platform's rules read, worked out once.
+struct Decoded {
+  Route route = Route::kPlain;
+  // The URL route's host, else "".
+  std::string host;
+  // The URL route's path, else the decoded rest of the link.
+  std::string text;
+  // The URL route met user information, which it drops.
+  bool userinfo = false;
+};
+
+Result<Decoded> decodeFailure(const Error& err) { return {Decoded{}, err}; }
+Result<Decoded> decodeFailure(std::string message) { return decodeFailure(Error::New(std::move(message))); }
+
+Result<Decoded> decodeLink(std::string_view link) {
   // Quotes go before white space: a link pasted with its quotes loses them,
   // while a quote behind a blank stays and fails the scheme check.
   while (!link.empty() && link.front() == '"') link.remove_prefix(1);
   while (!link.empty() && link.back() == '"') link.remove_suffix(1);
   link = base::TrimSpace(link);
 
-  if (!hasPrefixIgnoringAsciiCase(link, kPrefix)) return failure("scheme is not folderbeacon");
+  if (!hasPrefixIgnoringAsciiCase(link, kPrefix)) return decodeFailure("scheme is not folderbeacon");
   const std::string_view rest = link.substr(kPrefix.size());
-  if (rest.empty()) return failure("empty path");
+  if (rest.empty()) return decodeFailure("empty path");
 
   if (rest.substr(0, 2) != "//") {
     Result<std::string> decoded = percentDecode(rest);
-    if (!decoded.ok()) return decoded;
-    return normalizePathForOS(decoded.value, os);
+    if (!decoded.ok()) return decodeFailure(decoded.err);
+    return {Decoded{Route::kPlain, "", std::move(decoded.value)}, Error()};
   }
 
   std::optional<URLParts> parts = parseURL(link);
-  if (!parts) return parseFolderBeaconURLFallback(rest, os);
-  userinfo = parts->userinfo;
+  if (!parts) {
+    Result<std::string> decoded = decodeFallback(rest);
+    if (!decoded.ok()) return decodeFailure(decoded.err);
+    return {Decoded{Route::kFallback, "", std::move(decoded.value)}, Error()};
+  }
   // The URL parse decoded host and path once; links carry them encoded
   // twice, so "%2520" stands for a blank.
   Result<std::string> host = percentDecode(parts->host);
-  if (!host.ok()) return host;
+  if (!host.ok()) return decodeFailure(host.err);
   Result<std::string> path = percentDecode(parts->path);
-  if (!path.ok()) return path;
-  return normalizePathForOS(combineParsedPathParts(host.value, path.value, os), os);
+  if (!path.ok()) return decodeFailure(path.err);
+  return {Decoded{Route::kURL, std::move(host.value), std::move(path.value), parts->userinfo}, Error()};
+}
+
+// The text that `platform`'s normalisation reads in `link`.
+std::string pathText(const Decoded& link, Platform platform) {
+  switch (link.route) {
+    case Route::kPlain: return link.text;
+    case Route::kURL: return combineParsedPathParts(link.host, link.text, platform);
+    case Route::kFallback: break;
+  }
+  return fallbackPathText(link.text, platform);
+}
+
+// The path that `platform`'s rules read in `link`.
+Result<std::string> pathOf(const Decoded& link, Platform platform) {
+  return normalizePath(pathText(link, platform), platform);
+}
+
+// False when the Windows rules cannot read `link` as a UNC path: its text
+// holds no two separators in a row, which a UNC path starts with. Cheap, so
+// that a local link never pays for a second reading.
+bool mayBeUNC(const Decoded& link) {
+  const std::string text = pathText(link, Platform::kWindows);
+  const auto separators = [](char a, char b) { return (a == '/' || a == '\\') && (b == '/' || b == '\\'); };
+  return std::adjacent_find(text.begin(), text.end(), separators) != text.end();
+}
+
+// The share of `unc`, the Windows rules' reading of a link, when it is
+// \\SERVER\SHARE[\REST] with a plain host name and a share name.
+std::optional<ShareLink> shareOfUNC(std::string_view unc) {
+  if (unc.substr(0, 2) != "\\\\") return {};
+  const std::string_view path = unc.substr(2);
+  const size_t serverEnd = path.find('\\');
+  if (serverEnd == std::string_view::npos) return {};
+  const std::string_view server = path.substr(0, serverEnd);
+  std::string_view share = path.substr(serverEnd + 1);
+  std::string_view rest;
+  if (const size_t shareEnd = share.find('\\'); shareEnd != std::string_view::npos) {
+    rest = share.substr(shareEnd + 1);
+    share = share.substr(0, shareEnd);
+  }
+  if (!IsPlainHostName(server) || share.empty() || share == "." || share == "..") return {};
+  return ShareLink{std::string(server), std::string(share), CleanShareRest(rest)};
+}
+
+// The share that `link` names, given `read`, its reading under the rules of
+// `platform`.
+std::optional<ShareLink> shareOf(const Decoded& link, Platform platform, const std::string& read) {
+  // A UNC path has no place for a user name or a port: a link that carries
+  // one names something else, and neither is ever passed on.
+  if (link.userinfo || !mayBeUNC(link)) return {};
+  const Result<std::string> unc =
+      platform == Platform::kWindows ? Result<std::string>{read, Error()} : pathOf(link, Platform::kWindows);
+  if (!unc.ok()) return {};
+  std::optional<ShareLink> found = shareOfUNC(unc.value);
+  if (!found) return {};
+  // Both rules must name the same file: a link is a share link only where
+  // the slash rules read it as /SERVER/SHARE/REST with the same REST. A link
+  // that only the Windows rules read as this share (a tab in front, which
+  // their drive test drops there alone), or whose ".." climbs out of the
+  // share under the slash rules (which resolve it where a UNC path leaves it
+  // to the server), names another, local place on Linux.
+  const Result<std::string> slash =
+      platform == Platform::kPosix ? Result<std::string>{read, Error()} : pathOf(link, Platform::kPosix);
+  std::string slashPath = "/" + found->server + "/" + found->share;
+  if (!found->rest.empty()) slashPath += "/" + found->rest;
+  if (!slash.ok() || slash.value != slashPath) return {};
+  return found;
 }
 
 }  // namespace
 
+Result<Target> ParseLink(std::string_view link, Platform platform) {
+  const Result<Decoded> decoded = decodeLink(link);
+  if (!decoded.ok()) return {Target{}, decoded.err};
+  Result<std::string> path = pathOf(decoded.value, platform);
+  if (!path.ok()) return {Target{}, path.err};
+  std::optional<ShareLink> share = shareOf(decoded.value, platform, path.value);
+  return {Target{std::move(path.value), std::move(share)}, Error()};
+}
+
 Result<std::string> ParseFolderBeaconURLForOS(std::string_view link, std::string_view os) {
-  bool userinfo = false;
-  return parseLink(link, os, userinfo);
+  const Result<Decoded> decoded = decodeLink(link);
+  if (!decoded.ok()) return {std::string(), decoded.err};
+  return pathOf(decoded.value, os == "windows" ? Platform::kWindows : Platform::kPosix);
 }
 
 Result<std::string> ParseFolderBeaconURL(std::string_view link) {
@@ -423,35 +530,9 @@ std::string CleanShareRest(std::string_view rest) {
 }
 
 std::optional<ShareLink> ShareLinkOf(std::string_view link) {
-  bool userinfo = false;
-  const Result<std::string> unc = parseLink(link, "windows", userinfo);
-  // A UNC path has no place for a user name or a port: a link that carries
-  // one names something else, and neither is ever passed on.
-  if (!unc.ok() || userinfo || unc.value.substr(0, 2) != "\\\\") return {};
-  const std::string_view path = std::string_view(unc.value).substr(2);
-  const size_t serverEnd = path.find('\\');
-  if (serverEnd == std::string_view::npos) return {};
-  const std::string_view server = path.substr(0, serverEnd);
-  std::string_view share = path.substr(serverEnd + 1);
-  std::string_view rest;
-  if (const size_t shareEnd = share.find('\\'); shareEnd != std::string_view::npos) {
-    rest = share.substr(shareEnd + 1);
-    share = share.substr(0, shareEnd);
-  }
-  if (!IsPlainHostName(server) || share.empty() || share == "." || share == "..") return {};
-  ShareLink found{std::string(server), std::string(share), CleanShareRest(rest)};
-  // Both rules must name the same file: a link is a share link only where
-  // the slash rules read it as /SERVER/SHARE/REST with the same REST. A link
-  // that only the Windows rules read as this share (a tab in front, which
-  // their drive test drops there alone), or whose ".." climbs out of the
-  // share under the slash rules (which resolve it where a UNC path leaves it
-  // to the server), names another, local place on Linux.
-  bool ignored = false;
-  const Result<std::string> slash = parseLink(link, "linux", ignored);
-  std::string slashPath = "/" + found.server + "/" + found.share;
-  if (!found.rest.empty()) slashPath += "/" + found.rest;
-  if (!slash.ok() || slash.value != slashPath) return {};
-  return found;
+  Result<Target> target = ParseLink(link, Platform::kPosix);
+  if (!target.ok()) return {};
+  return std::move(target.value.share);
 }
 
 }  // namespace folderbeacon::url_parser

@@ -74,7 +74,7 @@ void checkLink(std::string_view link) {
     check(p.find('/') == std::string::npos, "slash under the Windows rules", link);
     check(p.find("\\\\", 1) == std::string::npos, "backslash run after the start", link);
     check(folderbeacon::base::TrimSpace(p) == p, "untrimmed Windows path", link);
-    const Result<std::string> again = up::normalizePathForOS(p, "windows");
+    const Result<std::string> again = up::normalizePath(p, up::Platform::kWindows);
     check(again.ok() && again.value == p, "Windows normalisation not stable", link);
   } else {
     check(windows.err.message() == slash.err.message(), "the OS rules disagree on the error", link);
@@ -100,9 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   up::looksLikeWindowsDrive(input);
   const size_t half = size / 2;
-  up::combineParsedPathParts(input.substr(0, half), input.substr(half), "windows");
-  up::combineParsedPathParts(input.substr(0, half), input.substr(half), "linux");
-  checkShape(up::parseFolderBeaconURLFallback(input, "linux"), input);
-  checkShape(up::parseFolderBeaconURLFallback(input, "windows"), input);
+  up::combineParsedPathParts(input.substr(0, half), input.substr(half), up::Platform::kWindows);
+  up::combineParsedPathParts(input.substr(0, half), input.substr(half), up::Platform::kPosix);
+  checkShape(up::parseFolderBeaconURLFallback(input, up::Platform::kPosix), input);
+  checkShape(up::parseFolderBeaconURLFallback(input, up::Platform::kWindows), input);
   return 0;
 }

@@ -42,9 +42,15 @@ struct LinkCase {
   Outcome windows;
 };
 
+Outcome Of(const Result<Target>& r) { return Of(Result<std::string>{r.value.path, r.err}); }
+
+// Each case through ParseLink and through the named wrappers, which read
+// the same path.
 void ExpectLinks(const std::vector<LinkCase>& cases) {
   for (const LinkCase& c : cases) {
     SCOPED_TRACE(base::Quote(c.link));
+    EXPECT_EQ(Of(ParseLink(c.link, Platform::kPosix)), c.linux);
+    EXPECT_EQ(Of(ParseLink(c.link, Platform::kWindows)), c.windows);
     EXPECT_EQ(Of(ParseFolderBeaconURLForOS(c.link, "linux")), c.linux);
     EXPECT_EQ(Of(ParseFolderBeaconURLForOS(c.link, "windows")), c.windows);
   }
@@ -334,36 +340,38 @@ TEST(LooksLikeWindowsDrive, OneLetterAndAColon) {
 
 TEST(CombineParsedPathParts, HostBecomesDirectoryDriveOrServer) {
   struct Case {
-    std::string_view host, path, os, want;
+    std::string_view host, path;
+    Platform platform;
+    std::string_view want;
   };
   const std::vector<Case> cases = {
-      {"", "/x", "linux", "/x"},
-      {"", "x", "linux", "x"},
-      {"", "", "linux", ""},
-      {"h", "", "linux", "/h"},
-      {"h", "/x", "linux", "/h/x"},
+      {"", "/x", Platform::kPosix, "/x"},
+      {"", "x", Platform::kPosix, "x"},
+      {"", "", Platform::kPosix, ""},
+      {"h", "", Platform::kPosix, "/h"},
+      {"h", "/x", Platform::kPosix, "/h/x"},
       // Nothing is cleaned yet.
-      {"h", "/a/../b", "linux", "/h/a/../b"},
-      {"h", "/../..", "linux", "/h/../.."},
-      {"h", "x", "linux", "/h/x"},
-      {"h\u0085", "/", "linux", "/h\u0085/"},
-      {"C:", "/x", "linux", "/C:/x"},
-      {"", "/x", "windows", "/x"},
-      {"", "", "windows", ""},
-      {"C:", "/x", "windows", "C:/x"},
-      {"C:", "", "windows", "C:"},
-      {"x:/y", "/z", "windows", "x:/y/z"},
-      {"x:\\y", "/z", "windows", "x:\\y/z"},
-      {"C:x", "/y", "windows", "\\\\C:x/y"},
-      {"h", "/x", "windows", "\\\\h/x"},
-      {"host:80", "", "windows", "\\\\host:80"},
+      {"h", "/a/../b", Platform::kPosix, "/h/a/../b"},
+      {"h", "/../..", Platform::kPosix, "/h/../.."},
+      {"h", "x", Platform::kPosix, "/h/x"},
+      {"h\u0085", "/", Platform::kPosix, "/h\u0085/"},
+      {"C:", "/x", Platform::kPosix, "/C:/x"},
+      {"", "/x", Platform::kWindows, "/x"},
+      {"", "", Platform::kWindows, ""},
+      {"C:", "/x", Platform::kWindows, "C:/x"},
+      {"C:", "", Platform::kWindows, "C:"},
+      {"x:/y", "/z", Platform::kWindows, "x:/y/z"},
+      {"x:\\y", "/z", Platform::kWindows, "x:\\y/z"},
+      {"C:x", "/y", Platform::kWindows, "\\\\C:x/y"},
+      {"h", "/x", Platform::kWindows, "\\\\h/x"},
+      {"host:80", "", Platform::kWindows, "\\\\host:80"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(combineParsedPathParts(c.host, c.path, c.os), c.want) << c.host << " " << c.path << " " << c.os;
+    EXPECT_EQ(combineParsedPathParts(c.host, c.path, c.platform), c.want) << c.host << " " << c.path;
   }
 }
 
-TEST(NormalizePathForOS, SlashRules) {
+TEST(NormalizePath, SlashRules) {
   const std::vector<std::pair<std::string, Outcome>> cases = {
       {"", Fails("empty path")},
       {" \t\u3000", Fails("empty path")},
@@ -380,11 +388,11 @@ TEST(NormalizePathForOS, SlashRules) {
       {"C:/x", Path("/C:/x")},
   };
   for (const auto& [path, want] : cases) {
-    EXPECT_EQ(Of(normalizePathForOS(path, "linux")), want) << base::Quote(path);
+    EXPECT_EQ(Of(normalizePath(path, Platform::kPosix)), want) << base::Quote(path);
   }
 }
 
-TEST(NormalizePathForOS, WindowsRules) {
+TEST(NormalizePath, WindowsRules) {
   const std::vector<std::pair<std::string, Outcome>> cases = {
       {"", Fails("empty path")},
       {"\u3000", Fails("empty path")},
@@ -405,7 +413,7 @@ TEST(NormalizePathForOS, WindowsRules) {
       {" \\\\s\\ ", Path(R"(\\s\)")},
   };
   for (const auto& [path, want] : cases) {
-    EXPECT_EQ(Of(normalizePathForOS(path, "windows")), want) << base::Quote(path);
+    EXPECT_EQ(Of(normalizePath(path, Platform::kWindows)), want) << base::Quote(path);
   }
 }
 
@@ -429,8 +437,8 @@ TEST(ParseFolderBeaconURLFallback, TakesTheRestAsAPath) {
       {"//%zz", EscapeError("%zz"), EscapeError("%zz")},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Of(parseFolderBeaconURLFallback(c.rest, "linux")), c.linux) << c.rest;
-    EXPECT_EQ(Of(parseFolderBeaconURLFallback(c.rest, "windows")), c.windows) << c.rest;
+    EXPECT_EQ(Of(parseFolderBeaconURLFallback(c.rest, Platform::kPosix)), c.linux) << c.rest;
+    EXPECT_EQ(Of(parseFolderBeaconURLFallback(c.rest, Platform::kWindows)), c.windows) << c.rest;
   }
 }
 
@@ -446,7 +454,36 @@ std::string Describe(const std::optional<ShareLink>& s) {
          base::Quote(s->rest);
 }
 
-TEST(ShareLinkOf, ServerShareAndRestOfEveryFormOfAUNCPath) {
+TEST(ParseLink, PathUnderEachPlatformAndTheShareTheLinkNames) {
+  struct Case {
+    std::string link;
+    Outcome posix;
+    Outcome windows;
+    std::optional<ShareLink> share;
+  };
+  const std::vector<Case> cases = {
+      {"folderbeacon:///tmp/x%C3%A9", Path("/tmp/x\u00e9"), Path("\\tmp\\x\u00e9"), std::nullopt},
+      {"folderbeacon:C:/x", Path("/C:/x"), Path("C:\\x"), std::nullopt},
+      {"folderbeacon://fs/p/a", Path("/fs/p/a"), Path("\\\\fs\\p\\a"), ShareLink{"fs", "p", "a"}},
+      {"folderbeacon:\\\\fs\\p", Path("/fs/p"), Path("\\\\fs\\p"), ShareLink{"fs", "p", ""}},
+      {"folderbeacon://user@fs/p/a", Path("/fs/p/a"), Path("\\\\fs\\p\\a"), std::nullopt},
+      {"folderbeacon://fs/p/../../a", Path("/a"), Path("\\\\fs\\p\\..\\..\\a"), std::nullopt},
+      {"folderbeacon:", Fails("empty path"), Fails("empty path"), std::nullopt},
+      {"x:/y", Fails("scheme is not folderbeacon"), Fails("scheme is not folderbeacon"), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(base::Quote(c.link));
+    for (const auto& [platform, want] :
+         {std::pair{Platform::kPosix, c.posix}, {Platform::kWindows, c.windows}}) {
+      const Result<Target> target = ParseLink(c.link, platform);
+      EXPECT_EQ(Of(target), want);
+      EXPECT_EQ(Describe(target.value.share), Describe(c.share));
+    }
+  }
+}
+
+// The share column of ParseLink, the same under both platforms' rules.
+TEST(ParseLink, ServerShareAndRestOfEveryFormOfAUNCPath) {
   struct Case {
     std::string link;
     std::optional<ShareLink> share;
@@ -517,26 +554,29 @@ TEST(ShareLinkOf, ServerShareAndRestOfEveryFormOfAUNCPath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(base::Quote(c.link));
+    for (const Platform platform : {Platform::kPosix, Platform::kWindows}) {
+      EXPECT_EQ(Describe(ParseLink(c.link, platform).value.share), Describe(c.share));
+    }
     EXPECT_EQ(Describe(ShareLinkOf(c.link)), Describe(c.share));
   }
 }
 
-TEST(ShareLinkOf, ReadsEveryShareLinkAsTheSameFileUnderBothRules) {
+TEST(ParseLink, ReadsEveryShareLinkAsTheSameFileUnderBothRules) {
   // Every result of the link rules stays as it was: a share link is what the
   // Windows rules read as \\H\S\R, and the slash rules as /H/S/R.
   for (const std::string link :
        {"folderbeacon://fs/projects/Q3/report.pdf", "folderbeacon:\\\\fs\\projects\\Q3\\report.pdf",
         "folderbeacon:////fs/projects/Q3/report.pdf", "folderbeacon://fs/p/a%2520b"}) {
     SCOPED_TRACE(link);
-    const std::optional<ShareLink> s = ShareLinkOf(link);
+    const Result<Target> windows = ParseLink(link, Platform::kWindows);
+    const std::optional<ShareLink>& s = windows.value.share;
     ASSERT_TRUE(s);
     std::string unc = "\\\\" + s->server + "\\" + s->share + "\\" + s->rest;
     for (char& c : unc) {
       if (c == '/') c = '\\';
     }
-    EXPECT_EQ(ParseFolderBeaconURLForOS(link, "windows").value, unc);
-    EXPECT_EQ(ParseFolderBeaconURLForOS(link, "linux").value,
-              "/" + s->server + "/" + s->share + "/" + s->rest);
+    EXPECT_EQ(windows.value.path, unc);
+    EXPECT_EQ(ParseLink(link, Platform::kPosix).value.path, "/" + s->server + "/" + s->share + "/" + s->rest);
   }
 }
 

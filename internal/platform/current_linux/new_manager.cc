@@ -8,6 +8,6 @@ std::unique_ptr<Manager> NewManager() {
   return std::make_unique<linux_manager::Manager>(linux_manager::New());
 }
 
-std::string_view LinkOS() { return "linux"; }
+url_parser::Platform LinkPlatform() { return url_parser::Platform::kPosix; }
 
 }  // namespace folderbeacon::platform

@@ -8,6 +8,6 @@ std::unique_ptr<Manager> NewManager() {
   return std::make_unique<windows_manager::Manager>(windows_manager::New());
 }
 
-std::string_view LinkOS() { return "windows"; }
+url_parser::Platform LinkPlatform() { return url_parser::Platform::kWindows; }
 
 }  // namespace folderbeacon::platform

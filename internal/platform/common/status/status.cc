@@ -7,11 +7,11 @@
 
 namespace folderbeacon::platform::status {
 
-bool SameExecutable(std::string_view os, std::string_view a, std::string_view b) {
+bool SameExecutable(url_parser::Platform platform, std::string_view a, std::string_view b) {
   if (a.empty() || b.empty()) return false;
   const std::string cleanA = base::CleanPath(a);
   const std::string cleanB = base::CleanPath(b);
-  if (os == "windows") return base::EqualFold(cleanA, cleanB);
+  if (platform == url_parser::Platform::kWindows) return base::EqualFold(cleanA, cleanB);
   return cleanA == cleanB;
 }
 

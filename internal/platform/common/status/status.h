@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "internal/url_parser/url_parser.h"
+
 namespace folderbeacon::platform::status {
 
 /// How well this machine supports the program.
@@ -42,10 +44,11 @@ struct Status {
 /// True when followed links reach a FolderBeacon: per-user or system-wide.
 bool LinksHandled(const Status& status);
 
-/// True when `a` and `b` name the same executable on `os`: both non-empty and
-/// equal once cleaned lexically with "/" rules; compared case-insensitively
-/// (simple case folding) when `os` is "windows", byte for byte otherwise.
-bool SameExecutable(std::string_view os, std::string_view a, std::string_view b);
+/// True when `a` and `b` name the same executable on `platform`: both
+/// non-empty and equal once cleaned lexically with "/" rules; compared
+/// case-insensitively (simple case folding) on Windows, byte for byte
+/// otherwise.
+bool SameExecutable(url_parser::Platform platform, std::string_view a, std::string_view b);
 
 /// `notes` trimmed of white space, without empty ones and without repeats;
 /// the first occurrence of a text keeps its place.

@@ -10,41 +10,39 @@ namespace {
 
 TEST(SameExecutableTest, ComparesCleanedPaths) {
   struct Case {
-    std::string os;
+    url_parser::Platform platform;
     std::string a;
     std::string b;
     bool want;
   };
   const Case cases[] = {
-      {"linux", "/usr/bin/x", "/usr/bin/x", true},
-      {"linux", "/usr/bin//x", "/usr/bin/x", true},
-      {"linux", "/usr/bin/./x", "/usr/bin/x", true},
-      {"linux", "/opt/a/../x", "/opt/x", true},
-      {"linux", "/../usr/bin/x/", "/usr/bin/x", true},
-      {"linux", "/usr/bin/X", "/usr/bin/x", false},
-      {"linux", "", "", false},
-      {"linux", "", "/usr/bin/x", false},
-      {"linux", "/usr/bin/x", "", false},
-      {"linux", "C:/Tools/X.exe", "c:/tools/x.exe", false},
+      {url_parser::Platform::kPosix, "/usr/bin/x", "/usr/bin/x", true},
+      {url_parser::Platform::kPosix, "/usr/bin//x", "/usr/bin/x", true},
+      {url_parser::Platform::kPosix, "/usr/bin/./x", "/usr/bin/x", true},
+      {url_parser::Platform::kPosix, "/opt/a/../x", "/opt/x", true},
+      {url_parser::Platform::kPosix, "/../usr/bin/x/", "/usr/bin/x", true},
+      {url_parser::Platform::kPosix, "/usr/bin/X", "/usr/bin/x", false},
+      {url_parser::Platform::kPosix, "", "", false},
+      {url_parser::Platform::kPosix, "", "/usr/bin/x", false},
+      {url_parser::Platform::kPosix, "/usr/bin/x", "", false},
+      {url_parser::Platform::kPosix, "C:/Tools/X.exe", "c:/tools/x.exe", false},
       // The slash rules leave a backslash alone; it is part of a name.
-      {"linux", "a\\b", "a/b", false},
-      {"windows", "C:/Tools/X.exe", "c:/tools/x.exe", true},
-      {"windows", "C:/Tools/./bin/../X.exe", "c:/tools/x.exe", true},
-      {"windows", "C:\\Tools\\X.exe", "c:\\tools\\x.exe", true},
-      {"windows", "C:\\Tools\\.\\X.exe", "C:\\Tools\\X.exe", false},
-      {"windows", "C:\\Tools\\bin\\..\\X.exe", "C:\\Tools\\X.exe", false},
-      {"windows", "C:\\Tools\\X.exe", "C:/Tools/X.exe", false},
-      {"windows", "C:/Ärger/Ω.exe", "c:/ärger/ω.exe", true},
-      {"windows", "", "", false},
-      {"windows", "C:/a.exe", "C:/b.exe", false},
-      // Only the exact name selects the Windows comparison.
-      {"Windows", "C:/Tools/X.exe", "c:/tools/x.exe", false},
-      {"", "C:/Tools/X.exe", "c:/tools/x.exe", false},
+      {url_parser::Platform::kPosix, "a\\b", "a/b", false},
+      {url_parser::Platform::kWindows, "C:/Tools/X.exe", "c:/tools/x.exe", true},
+      {url_parser::Platform::kWindows, "C:/Tools/./bin/../X.exe", "c:/tools/x.exe", true},
+      {url_parser::Platform::kWindows, "C:\\Tools\\X.exe", "c:\\tools\\x.exe", true},
+      {url_parser::Platform::kWindows, "C:\\Tools\\.\\X.exe", "C:\\Tools\\X.exe", false},
+      {url_parser::Platform::kWindows, "C:\\Tools\\bin\\..\\X.exe", "C:\\Tools\\X.exe", false},
+      {url_parser::Platform::kWindows, "C:\\Tools\\X.exe", "C:/Tools/X.exe", false},
+      {url_parser::Platform::kWindows, "C:/Ärger/Ω.exe", "c:/ärger/ω.exe", true},
+      {url_parser::Platform::kWindows, "", "", false},
+      {url_parser::Platform::kWindows, "C:/a.exe", "C:/b.exe", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.os + " " + c.a + " " + c.b);
-    EXPECT_EQ(SameExecutable(c.os, c.a, c.b), c.want);
-    EXPECT_EQ(SameExecutable(c.os, c.b, c.a), c.want);
+    SCOPED_TRACE(std::string(c.platform == url_parser::Platform::kWindows ? "windows " : "posix ") + c.a +
+                 " " + c.b);
+    EXPECT_EQ(SameExecutable(c.platform, c.a, c.b), c.want);
+    EXPECT_EQ(SameExecutable(c.platform, c.b, c.a), c.want);
   }
 }
 

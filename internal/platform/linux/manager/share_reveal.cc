@@ -22,6 +22,7 @@
 #include "internal/platform/linux/manager/tools.h"
 #include "internal/shares/gvfs.h"
 #include "internal/shares/local_shares.h"
+#include "internal/shares/server_name.h"
 #include "internal/shares/smb_uri.h"
 #include "internal/system/files.h"
 

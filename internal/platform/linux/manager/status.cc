@@ -81,7 +81,8 @@ Result<status::Status> Manager::Status(const std::string& executablePath) const 
       notes.push_back("Could not read launcher target: " + target.err.message());
     } else {
       st.HandlerTarget = target.value;
-      st.MatchesCurrentExecutable = status::SameExecutable("linux", target.value, executablePath);
+      st.MatchesCurrentExecutable =
+          status::SameExecutable(url_parser::Platform::kPosix, target.value, executablePath);
     }
   }
 
@@ -124,7 +125,8 @@ Result<status::Status> Manager::Status(const std::string& executablePath) const 
 
   if (st.SystemWide) {
     st.HandlerTarget = system.program;
-    st.MatchesCurrentExecutable = status::SameExecutable("linux", system.program, executablePath);
+    st.MatchesCurrentExecutable =
+        status::SameExecutable(url_parser::Platform::kPosix, system.program, executablePath);
     // The system folder's database is the administrator's to rebuild.
     if (std::string note = desktopDatabaseNote(system.folder, "As root, run: "); !note.empty()) {
       notes.push_back(note);

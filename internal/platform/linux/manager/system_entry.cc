@@ -63,7 +63,7 @@ SystemEntry Manager::systemEntry(const std::string& executablePath) const {
   if (!found.ok()) {
     e.problem = where + " runs " + e.program + ", which is not there." + std::string(kWhatToDo) +
                 "reinstall FolderBeacon or remove that entry.";
-  } else if (!status::SameExecutable("linux", e.program, executablePath) &&
+  } else if (!status::SameExecutable(url_parser::Platform::kPosix, e.program, executablePath) &&
              baseName(e.program) != "folderbeacon") {
     e.problem =
         where + " runs " + e.program + ", not FolderBeacon." + std::string(kWhatToDo) + "remove that entry.";

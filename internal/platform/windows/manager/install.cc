@@ -132,7 +132,8 @@ Result<status::Status> Manager::Status(const std::string& executablePath) const 
   const std::optional<std::string>& used = user ? user : machine;
   if (used) {
     st.HandlerTarget = ProgramOfCommand(*used);
-    st.MatchesCurrentExecutable = status::SameExecutable("windows", st.HandlerTarget, executablePath);
+    st.MatchesCurrentExecutable =
+        status::SameExecutable(url_parser::Platform::kWindows, st.HandlerTarget, executablePath);
     st.Notes.push_back(std::string("Windows uses the ") +
                        (user ? "per-user key, which takes precedence" : "machine-wide key"));
     if (used->find("\"%1\"") == std::string::npos) {

@@ -3,7 +3,7 @@
 // server.
 #include "internal/base/text.h"
 #include "internal/platform/windows/manager/manager.h"
-#include "internal/shares/gvfs.h"
+#include "internal/shares/server_name.h"
 
 namespace folderbeacon::platform::windows_manager {
 

@@ -61,20 +61,19 @@ Error Manager::OpenTarget(const std::string& path) const {
   const std::optional<std::wstring> wide = base::Widen(path);
   if (!wide) return Error::New(base::Quote(path) + " holds bytes that are not UTF-8, which no file name can");
   // Before anything touches the path: a file call on \\SERVER\... connects.
+  // A share that a link may name reaches OpenShare; a network path here is
+  // one that the share rules refused.
   if (const std::optional<std::string> server = NetworkServerOf(path); server == "?" || server == ".") {
     return Error::New(base::Quote(path) + " is a device path, not a file or folder: it is not shown");
   } else if (server) {
     const KnownServers known = knownServers();
-    const std::optional<url_parser::ShareLink> share = shares::ShareOfUNCPath(path);
     if (!known.Knows(*server)) {
       return Error::New(base::Quote(path) + " is on the server " + base::Quote(*server) + ". " +
-                        whyNotTouched(known, *server, share ? shareRootOf(*share) : "\\\\" + *server));
+                        whyNotTouched(known, *server, "\\\\" + *server));
     }
-    if (!share) {
-      return Error::New(base::Quote(path) + " is on the server " + base::Quote(*server) +
-                        " but names no share on it: only files and folders on a share are shown");
-    }
-    return showOnShare(*share);
+    return Error::New(base::Quote(path) + " is on the server " + base::Quote(*server) +
+                      " but names no share that a link may name (\\\\SERVER\\SHARE, with no user name or "
+                      "port): it is not shown");
   }
   // A bare drive is its root here, not the current folder that Windows
   // keeps for it, which a link cannot know.

@@ -86,35 +86,37 @@ class Manager final : public platform::Manager {
   Registry registry;
   system::Network network;
 
+  // The contract's operations (platform/manager.h), and what is Windows's
+  // own in each.
+
+  /// Shows `path` selected in its folder; when it does not exist, the
+  /// nearest existing folder above it, selected in its own folder. The path
+  /// is made full first (GetFullPathNameW: relative to the current folder,
+  /// "." and ".." resolved; a bare drive "C:" is its root). Refused, with
+  /// nothing touched: a path holding a NUL byte or bytes that are not UTF-8,
+  /// a device path (\\.\, \\?\, or a name such as NUL or COM1), and any
+  /// network path (\\SERVER\...): a share that a link may name reaches
+  /// OpenShare, so the error names the server, and says how to make it known
+  /// when it is not.
+  Error OpenTarget(const std::string& path) const override;
+  /// Shows \\SERVER\SHARE\REST, or the nearest existing folder above it up
+  /// to the share itself, when SERVER is known (knownServers).
+  Error OpenShare(const url_parser::ShareLink& link) const override;
+  /// Through shell.tell.
+  Error Notify(const std::string& summary, const std::string& body) const override;
   /// Writes the per-user class key: its default value "URL:FolderBeacon",
   /// an empty "URL Protocol" and shell\open\command HandlerCommand. A key
   /// of another handler stays as it is, and the error says whose it is.
   Error Install(const std::string& executablePath) const override;
-  /// Shows `path` selected in its folder; when it does not exist, the
-  /// nearest existing folder above it, selected in its own folder. The path
-  /// is made full first (GetFullPathNameW: relative to the current folder,
-  /// "." and ".." resolved; a bare drive "C:" is its root). Refused, with nothing touched: a path holding a
-  /// NUL byte or bytes that are not UTF-8, a device path (\\.\, \\?\, or a
-  /// name such as NUL or COM1), a path on a network share of a server that is
-  /// not known (the error names the server). A path on a share of a known
-  /// server is shown as OpenShare shows it.
-  Error OpenTarget(const std::string& path) const override;
-  /// The per-user and the machine-wide key, which of them Windows uses (the
-  /// per-user one when it has a command) and what it runs; never fails.
-  Result<status::Status> Status(const std::string& executablePath) const override;
   /// Removes from the per-user class key what Install writes, and the keys
   /// left empty; a key of another handler stays, with an error that says so.
   Error Uninstall() const override;
+  /// The per-user and the machine-wide key, which of them Windows uses (the
+  /// per-user one when it has a command) and what it runs; never fails.
+  Result<status::Status> Status(const std::string& executablePath) const override;
   /// The machine-wide class key exists.
   bool HasSystemHandler() const override;
-  /// Through shell.tell.
-  Error Notify(const std::string& summary, const std::string& body) const override;
-  /// Shows \\SERVER\SHARE\REST selected, when SERVER is known; when it does
-  /// not exist, the nearest existing folder above it, up to the share
-  /// itself and never above it. A server that is not known is refused with
-  /// nothing touched: the error names server and share and how to make the
-  /// server known.
-  Error OpenShare(const url_parser::ShareLink& link) const override;
+
   /// The administrator's list (registry) and the mapped drives: the
   /// network client's connections of A: to Z:, else HKCU\Network\LETTER's
   /// RemotePath, where Windows remembers a mapping.

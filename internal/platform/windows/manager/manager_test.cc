@@ -227,19 +227,19 @@ TEST(OpenShare, ShowsTheItemOrTheNearestFolderUpToTheShareOfAKnownServer) {
   }
 }
 
-TEST(OpenTarget, ShowsAPathOnAShareOfAKnownServerAsTheShareLink) {
-  const std::vector<std::string> report = {R"(attributes \\fs\projects\Q3\report.pdf)",
-                                           R"(showSelected \\fs\projects\Q3\report.pdf)"};
+// A share that a link may name reaches OpenShare: a network path that
+// reaches OpenTarget is one that the share rules refused, and it is refused
+// there too, even on a known server.
+TEST(OpenTarget, RefusesANetworkPathOfAKnownServerTouchingNothing) {
   for (FakeShell known : shellsThatKnowFs()) {
-    for (const std::string path : {R"(\\fs\projects\Q3\report.pdf)", "//fs/projects/Q3/x/../report.pdf"}) {
+    for (const std::string path :
+         {R"(\\fs\projects\Q3\report.pdf)", "//fs/projects/Q3/x/../report.pdf", R"(\\fs)", R"(\\fs\..\x)"}) {
       known.calls.clear();
-      EXPECT_TRUE(known.manager().OpenTarget(path).ok()) << path;
-      EXPECT_EQ(known.calls, report) << path;
+      EXPECT_THAT(known.manager().OpenTarget(path).message(),
+                  HasSubstr(R"(is on the server "fs" but names no share that a link may name)"))
+          << path;
+      EXPECT_TRUE(known.calls.empty()) << path;
     }
-    known.calls.clear();
-    EXPECT_THAT(known.manager().OpenTarget(R"(\\fs)").message(), HasSubstr("names no share on it"));
-    EXPECT_THAT(known.manager().OpenTarget(R"(\\fs\..\x)").message(), HasSubstr("names no share on it"));
-    EXPECT_TRUE(known.calls.empty());
   }
 }
 
