@@ -13,6 +13,7 @@
 #include "internal/platform/windows/manager/manager.h"
 #include "internal/platform/windows/manager/test_support.h"
 #include "main/app.h"
+#include "main/test_state_folder.h"
 
 namespace folderbeacon::main {
 namespace {
@@ -20,21 +21,6 @@ namespace {
 using platform::windows_manager::Manager;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-// Without LOCALAPPDATA there is no limit on links: each case is shown.
-class NoFloodLimit {
- public:
-  NoFloodLimit() {
-    const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", saved_, DWORD(std::size(saved_)));
-    had_ = n > 0 && n < std::size(saved_);
-    SetEnvironmentVariableW(L"LOCALAPPDATA", nullptr);
-  }
-  ~NoFloodLimit() { SetEnvironmentVariableW(L"LOCALAPPDATA", had_ ? saved_ : nullptr); }
-
- private:
-  wchar_t saved_[32768];
-  bool had_ = false;
-};
 
 struct Followed {
   int status;
@@ -78,7 +64,8 @@ Followed follow(const std::string& link, const std::vector<std::string>& servers
     run.calls.push_back("tell " + summary + " | " + body);
     return base::Error{};
   };
-  const NoFloodLimit noLimit;
+  // Without a state folder there is no limit on links: each case is shown.
+  const ScopedStateFolder noLimit(std::nullopt);
   run.status = FollowLink(manager, link);
   return run;
 }
@@ -192,7 +179,8 @@ Outcome runProgram(const std::wstring& arguments) {
   startup.hStdError = err;
   std::wstring commandLine = L"\"" + program + L"\" " + arguments;
   PROCESS_INFORMATION process{};
-  const NoFloodLimit noLimit;
+  // Without a state folder there is no limit on links: each case is shown.
+  const ScopedStateFolder noLimit(std::nullopt);
   Outcome outcome;
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                       nullptr, &startup, &process)) {

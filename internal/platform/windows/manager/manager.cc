@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "internal/base/path.h"
 #include "internal/base/sys_error.h"
 #include "internal/base/text.h"
 #include "internal/base/win32.h"
@@ -14,8 +15,6 @@
 namespace folderbeacon::platform::windows_manager {
 
 namespace {
-
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Why nothing on `server` was touched, and how to make it known; `share`
 // is the share to map, "\\SERVER\SHARE".
@@ -49,10 +48,11 @@ std::string parentOf(const std::string& full) {
 }  // namespace
 
 std::optional<std::string> NetworkServerOf(std::string_view path) {
-  if (path.size() < 2 || !isSeparator(path[0]) || !isSeparator(path[1])) return std::nullopt;
+  if (path.size() < 2 || !base::IsWindowsSeparator(path[0]) || !base::IsWindowsSeparator(path[1]))
+    return std::nullopt;
   const std::string_view rest = path.substr(2);
   size_t end = 0;
-  while (end < rest.size() && !isSeparator(rest[end])) ++end;
+  while (end < rest.size() && !base::IsWindowsSeparator(rest[end])) ++end;
   return std::string(rest.substr(0, end));
 }
 
