@@ -70,7 +70,8 @@ std::string ProgramOfCommand(std::string_view command) {
 }
 
 bool IsFolderBeacon(std::string_view program) {
-  return base::EqualFold(fileNameOf(program), kConsoleProgram) || base::EqualFold(fileNameOf(program), kLinkHandler);
+  return base::EqualFold(fileNameOf(program), kConsoleProgram) ||
+         base::EqualFold(fileNameOf(program), kLinkHandler);
 }
 
 std::string LinkHandlerBeside(std::string_view executablePath) {
@@ -157,8 +158,8 @@ Result<status::Status> Manager::Status(const std::string& executablePath) const 
   const std::optional<std::string>& used = user ? user : machine;
   if (used) {
     st.HandlerTarget = ProgramOfCommand(*used);
-    st.MatchesCurrentExecutable =
-        status::SameExecutable(url_parser::Platform::kWindows, st.HandlerTarget, LinkHandlerBeside(executablePath));
+    st.MatchesCurrentExecutable = status::SameExecutable(url_parser::Platform::kWindows, st.HandlerTarget,
+                                                         LinkHandlerBeside(executablePath));
     st.Notes.push_back(std::string("Windows uses the ") +
                        (user ? "per-user key, which takes precedence" : "machine-wide key"));
     if (used->find("\"%1\"") == std::string::npos) {

@@ -63,9 +63,8 @@ TEST(Install, NeedsTheLinkHandlerBesideItAndWritesNothingWithout) {
 TEST(Install, ReplacesAnEarlierFolderBeaconAndKeepsWhatOthersAdded) {
   // An earlier one elsewhere, and the console program beside the link
   // handler, as an earlier install wrote it.
-  for (const std::string& earlier :
-       {std::string(R"("D:\old\FolderBeacon.EXE" "%1")"), std::string(R"("D:\old\FolderBeaconW.exe" "%1")"),
-        kConsole}) {
+  for (const std::string& earlier : {std::string(R"("D:\old\FolderBeacon.EXE" "%1")"),
+                                     std::string(R"("D:\old\FolderBeaconW.exe" "%1")"), kConsole}) {
     SCOPED_TRACE(earlier);
     FakeRegistry registry;
     registry.files = {kExe, kHandler};
@@ -122,7 +121,8 @@ TEST(Status, TellsBothKeysAndWhichOneWindowsUses) {
       "links reach a FolderBeacon but show a console window: the key runs the console program, not "
       "folderbeaconw.exe; folderbeacon --install mends it";
   const std::vector<Case> cases = {
-      {kOurs, std::nullopt, true, false, true, kHandler, "Windows uses the per-user key, which takes precedence"},
+      {kOurs, std::nullopt, true, false, true, kHandler,
+       "Windows uses the per-user key, which takes precedence"},
       {kOurs, other, true, false, true, kHandler, "Windows uses the per-user key, which takes precedence"},
       {other, machineOurs, false, false, false, R"(C:\Apps\other.exe)",
        R"(links go to C:\Apps\other.exe, not to FolderBeacon)"},
