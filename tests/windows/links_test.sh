@@ -201,6 +201,7 @@ watch_consoles() {
   timeout --kill-after=5 200 wine64 "$probe" watch 180 WineConsoleClass "$(fbw_path "$WATCH_STOP")" \
     </dev/null >"$WATCH_OUT" 2>"$FB_LOG/watch-$1.err" &
   WATCH_PID=$!
+  # shellcheck disable=SC2317  # called through fb_wait_until
   _watching() { grep -qs '^watching' "$WATCH_OUT" || ! kill -0 "$WATCH_PID" 2>/dev/null; }
   fb_wait_until 30 _watching
   grep -q '^watching' "$WATCH_OUT" || fb_die "the probe does not watch: $(cat -- "$FB_LOG/watch-$1.err")"
