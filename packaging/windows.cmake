@@ -3,14 +3,14 @@
 #
 #   cpack --config build-windows/CPackConfig.cmake    (scripts/windows.sh build)
 #     folderbeacon-<version>-windows-x86_64.zip
-#       folderbeacon-<version>-windows-x86_64/folderbeacon.exe
+#       folderbeacon-<version>-windows-x86_64/folderbeacon.exe, folderbeaconw.exe
 #       folderbeacon-<version>-windows-x86_64/folderbeacon-link.exe
 #       folderbeacon-<version>-windows-x86_64/LICENSE.txt, README-Windows.md
 #
 # Included at the end of the top-level CMakeLists.txt for a Windows build.
 # The programs are linked statically, so the zip needs no DLL beside them.
 
-install(TARGETS folderbeacon RUNTIME DESTINATION .)
+install(TARGETS folderbeacon folderbeaconw RUNTIME DESTINATION .)
 if(TARGET folderbeacon-link)
   install(TARGETS folderbeacon-link RUNTIME DESTINATION .)
 endif()

@@ -19,12 +19,19 @@
 //                                           line COMMAND exactly, as the
 //                                           shell runs a handler's command;
 //                                           waits for it, its exit status
+//   listview_probe watch SECONDS CLASS STOP looks, every 10 ms, for visible
+//                                           top-level windows of CLASS until
+//                                           the file STOP exists (1 if it
+//                                           does not within SECONDS); writes
+//                                           a line once it looks, then each
+//                                           window it sees, once
 //
 // Output is UTF-8, lines end in "\n", fields are separated by a tab:
 //   window<TAB>DIR
 //   selected<TAB>DIR<TAB>ITEM
 //   focused<TAB>DIR<TAB>ITEM
 //   box<TAB>TITLE, then text<TAB>TEXT for each text in the box
+//   watching<TAB>CLASS, then seen<TAB>CLASS<TAB>TITLE
 // DIR is the text of the window's address box, or its title when it has none:
 // under wine both are the folder's display name (its last component), so a
 // test gives each folder it shows a name of its own.
@@ -373,9 +380,46 @@ int Spawn(double seconds, const wchar_t* command) {
   return static_cast<int>(status);
 }
 
+// A window that shows for a moment is seen: the title is read as soon as
+// the window is found, and a window is written once however long it stays.
+int Watch(double seconds, const std::wstring& name, const wchar_t* stop) {
+  struct Search {
+    const std::wstring* name;
+    std::vector<HWND> found;
+  } search{&name, {}};
+  std::vector<HWND> seen;
+  bool watching = false;
+  ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+  while (GetFileAttributesW(stop) == INVALID_FILE_ATTRIBUTES) {
+    if (GetTickCount64() >= deadline) {
+      Err(L"listview_probe: the stop file did not appear in time\n");
+      return 1;
+    }
+    search.found.clear();
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          if (IsWindowVisible(window) && ClassOf(window) == *s->name) s->found.push_back(window);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    for (HWND window : search.found) {
+      bool known = false;
+      for (HWND old : seen) known = known || old == window;
+      if (known) continue;
+      seen.push_back(window);
+      Out(L"seen\t" + name + L"\t" + TextOf(window) + L"\n");
+    }
+    if (!watching) Out(L"watching\t" + name + L"\n");
+    watching = true;
+    Sleep(10);
+  }
+  return 0;
+}
+
 int Usage() {
   Err(L"usage: listview_probe list | wait SECONDS ITEM [DIR] | reveal PATH | close SECONDS"
-      L" | box SECONDS | spawn SECONDS COMMAND\n");
+      L" | box SECONDS | spawn SECONDS COMMAND | watch SECONDS CLASS STOP\n");
   return 2;
 }
 
@@ -395,5 +439,6 @@ int wmain(int argc, wchar_t** argv) {
   if (mode == L"close" && argc == 3 && Seconds(argv[2], &seconds)) return Close(seconds);
   if (mode == L"box" && argc == 3 && Seconds(argv[2], &seconds)) return Box(seconds);
   if (mode == L"spawn" && argc == 4 && Seconds(argv[2], &seconds)) return Spawn(seconds, argv[3]);
+  if (mode == L"watch" && argc == 5 && Seconds(argv[2], &seconds)) return Watch(seconds, argv[3], argv[4]);
   return Usage();
 }

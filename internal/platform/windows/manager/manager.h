@@ -105,14 +105,17 @@ class Manager final : public platform::Manager {
   /// Through shell.tell.
   Error Notify(const std::string& summary, const std::string& body) const override;
   /// Writes the per-user class key: its default value "URL:FolderBeacon",
-  /// an empty "URL Protocol" and shell\open\command HandlerCommand. A key
-  /// of another handler stays as it is, and the error says whose it is.
+  /// an empty "URL Protocol" and shell\open\command HandlerCommand of
+  /// LinkHandlerBeside(executablePath). A key of another handler stays as
+  /// it is, and the error says whose it is; when the link handler is not
+  /// there, nothing is written and the error names it.
   Error Install(const std::string& executablePath) const override;
   /// Removes from the per-user class key what Install writes, and the keys
   /// left empty; a key of another handler stays, with an error that says so.
   Error Uninstall() const override;
   /// The per-user and the machine-wide key, which of them Windows uses (the
-  /// per-user one when it has a command) and what it runs; never fails.
+  /// per-user one when it has a command) and what it runs, which matches
+  /// when it is LinkHandlerBeside(executablePath); never fails.
   Result<status::Status> Status(const std::string& executablePath) const override;
   /// The machine-wide class key exists.
   bool HasSystemHandler() const override;
@@ -134,8 +137,12 @@ Manager New();
 /// The program that a shell\open\command runs: the text in the first pair
 /// of double quotes, else up to the first blank.
 std::string ProgramOfCommand(std::string_view command);
-/// True when the file name of `program` is folderbeacon.exe (any case).
+/// True when the file name of `program` is folderbeacon.exe or
+/// folderbeaconw.exe (any case).
 bool IsFolderBeacon(std::string_view program);
+/// The link handler, the GUI-subsystem folderbeaconw.exe, in the folder of
+/// `executablePath`.
+std::string LinkHandlerBeside(std::string_view executablePath);
 /// The command that runs `executablePath` with the link: "\"EXE\" \"%1\"".
 std::string HandlerCommand(std::string_view executablePath);
 

@@ -1,9 +1,12 @@
-// The fakes of the Windows Manager's tests: a registry and a network
-// client in memory.
+// The fakes of the Windows Manager's tests: a registry, a network client
+// and the files of a folder in memory.
 #pragma once
+
+#include <windows.h>
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,9 +25,18 @@ struct FakeRegistry {
   /// Drives mapped to shares, as the network client tells them.
   std::map<std::string, std::string> drives;
 
-  /// A Manager with this registry and network client; its shell is unset.
+  /// The files that exist, as the shell's attributes tell them; no folder
+  /// does.
+  std::set<std::string> files;
+
+  /// A Manager with this registry, network client and files; the rest of
+  /// its shell is unset.
   Manager manager() {
     Manager m;
+    m.shell.attributes = [this](const std::string& path) -> std::optional<std::uint32_t> {
+      if (files.count(path) == 0) return std::nullopt;
+      return FILE_ATTRIBUTE_ARCHIVE;
+    };
     m.network.connectionOf = [this](const std::string& drive) -> std::optional<std::string> {
       const auto it = drives.find(drive);
       if (it == drives.end()) return std::nullopt;
