@@ -70,6 +70,13 @@ Error Manager::Install(const std::string& executablePath) const {
   if (foreign(registry, Hive::kCurrentUser)) {
     return foreignLeft(registry, "links still go there; remove that key to install FolderBeacon");
   }
+  const std::string verbProgram = VerbProgramBeside(executablePath);
+  if (Error err = canInstallVerb(verbProgram); !err.ok()) return err;
+  if (Error err = installScheme(executablePath); !err.ok()) return err;
+  return installVerb(verbProgram);
+}
+
+Error Manager::installScheme(const std::string& executablePath) const {
   const std::string classKey(kClassKey);
   if (Error err = registry.write(Hive::kCurrentUser, classKey, "", std::string(kClassDescription));
       !err.ok()) {
@@ -80,6 +87,12 @@ Error Manager::Install(const std::string& executablePath) const {
 }
 
 Error Manager::Uninstall() const {
+  const Error verb = uninstallVerb();
+  if (Error err = uninstallScheme(); !err.ok()) return err;
+  return verb;
+}
+
+Error Manager::uninstallScheme() const {
   if (!registry.exists(Hive::kCurrentUser, std::string(kClassKey))) return {};
   if (foreign(registry, Hive::kCurrentUser)) return foreignLeft(registry, "nothing was removed");
   const std::string classKey(kClassKey);
@@ -154,6 +167,7 @@ Result<status::Status> Manager::Status(const std::string& executablePath) const 
                      countedList(listed));
   st.Notes.push_back("drives mapped to shares: " + countedList(mapped) +
                      "; files on shares of other servers are not shown");
+  verbStatus(st);
   st.Notes = status::CleanNotes(st.Notes);
   return {st, {}};
 }

@@ -37,7 +37,9 @@ TEST(Install, WritesThePerUserKeyAndUninstallTakesOnlyItBack) {
   FakeRegistry registry;
   registry.keys = software(Hive::kCurrentUser);
   ASSERT_TRUE(registry.manager().Install(kExe).ok());
-  EXPECT_EQ(registry.keys, ourKeys(kOurs));
+  Keys written = ourKeys(kOurs);
+  written.merge(VerbKeys(R"(C:\Users\me\FolderBeacon\folderbeacon-linkw.exe)"));
+  EXPECT_EQ(registry.keys, written);
   ASSERT_TRUE(registry.manager().Uninstall().ok());
   EXPECT_EQ(registry.keys, software(Hive::kCurrentUser));
   // Nothing to take back is no failure.
