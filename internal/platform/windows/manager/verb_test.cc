@@ -68,7 +68,7 @@ TEST(Verb, KeepsWhatOthersWroteBesideIt) {
   FakeRegistry registry;
   registry.keys = software();
   const std::string otherVerb = R"(Software\Classes\Directory\shell\git_shell)";
-  registry.keys[{Hive::kCurrentUser, otherVerb}] = {{"", "Git Bash Here"}};
+  ASSERT_TRUE(registry.manager().registry.write(Hive::kCurrentUser, otherVerb, "", "Git Bash Here").ok());
   const Keys before = registry.keys;
   ASSERT_TRUE(registry.manager().Install(kExe).ok());
   // A user's own icon on our verb, and a title of their own on another.
@@ -88,7 +88,7 @@ TEST(Verb, KeepsWhatOthersWroteBesideIt) {
 TEST(Verb, LeavesAVerbOfAnotherProgramAsItIs) {
   FakeRegistry registry;
   registry.keys = software();
-  registry.keys[{Hive::kCurrentUser, kDrives + "\\command"}] = {{"", kOther}};
+  ASSERT_TRUE(registry.manager().registry.write(Hive::kCurrentUser, kDrives + "\\command", "", kOther).ok());
   const Keys theirs = registry.keys;
   const base::Error install = registry.manager().Install(kExe);
   EXPECT_THAT(install.message(),
