@@ -156,20 +156,6 @@ base::Error copyLines(const std::vector<CopiedLink>& lines) {
   return err;
 }
 
-// True when what this process writes to standard error is read: by a
-// program (a file or a pipe) or by a person at a console that another
-// process, their command prompt, shares. A program that Explorer starts has
-// neither.
-bool errorsAreRead() {
-  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-  if (err != nullptr && err != INVALID_HANDLE_VALUE) {
-    const DWORD type = GetFileType(err);
-    if (type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE) return true;
-  }
-  DWORD processes[2];
-  return GetConsoleProcessList(processes, 2) > 1;
-}
-
 }  // namespace
 
 const LinkPlatform& ThisPlatform() {
@@ -192,7 +178,9 @@ PathLinker SystemPathLinker(bool) {
 base::Error CopyToSystemClipboard(const std::vector<CopiedLink>& lines) { return copyLines(lines); }
 
 void TellUnreadErrors(const std::string& text) {
-  if (errorsAreRead()) return;
+  // A program that Explorer starts has neither a console nor a standard
+  // error.
+  if (base::ErrorOutputIsRead()) return;
   const std::optional<std::wstring> wide = base::Widen(text);
   MessageBoxW(nullptr, wide ? wide->c_str() : L"a path could not be linked", L"FolderBeacon link",
               MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
