@@ -47,6 +47,18 @@ std::optional<std::string> takeField(std::string_view& in) {
   return field;
 }
 
+// A field that holds a decimal number of at most 19 digits.
+std::optional<std::uint64_t> takeNumber(std::string_view& in) {
+  const std::optional<std::string> field = takeField(in);
+  if (!field || field->empty() || field->size() > 19) return std::nullopt;
+  std::uint64_t number = 0;
+  for (char digit : *field) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    number = number * 10 + static_cast<std::uint64_t>(digit - '0');
+  }
+  return number;
+}
+
 }  // namespace
 
 std::string ClipboardText(const std::vector<CopiedLink>& items) {
@@ -77,6 +89,7 @@ std::string HtmlClipboardDocument(std::string_view fragment) {
 std::string EncodeBatch(const ClipboardBatch& batch) {
   std::string out(kBatchMagic);
   putField(out, std::to_string(batch.writtenAt));
+  putField(out, std::to_string(batch.items.size()));
   for (const CopiedLink& item : batch.items) {
     putField(out, item.line);
     putField(out, item.link);
@@ -88,14 +101,11 @@ std::string EncodeBatch(const ClipboardBatch& batch) {
 std::optional<ClipboardBatch> DecodeBatch(std::string_view bytes) {
   if (!bytes.starts_with(kBatchMagic)) return std::nullopt;
   bytes.remove_prefix(kBatchMagic.size());
-  const std::optional<std::string> written = takeField(bytes);
-  if (!written || written->empty() || written->size() > 19) return std::nullopt;
-  ClipboardBatch batch;
-  for (char digit : *written) {
-    if (digit < '0' || digit > '9') return std::nullopt;
-    batch.writtenAt = batch.writtenAt * 10 + static_cast<std::uint64_t>(digit - '0');
-  }
-  while (!bytes.empty()) {
+  const std::optional<std::uint64_t> written = takeNumber(bytes);
+  const std::optional<std::uint64_t> count = written ? takeNumber(bytes) : std::nullopt;
+  if (!count) return std::nullopt;
+  ClipboardBatch batch{*written, {}};
+  for (std::uint64_t i = 0; i < *count; ++i) {
     std::optional<std::string> line = takeField(bytes);
     std::optional<std::string> link = line ? takeField(bytes) : std::nullopt;
     std::optional<std::string> name = link ? takeField(bytes) : std::nullopt;

@@ -35,7 +35,8 @@ struct ClipboardBatch {
 };
 
 /// The batch as the bytes of our format, and back; nothing for bytes that
-/// are no batch.
+/// are no batch. Bytes after a batch (the clipboard may round its size up)
+/// are ignored.
 std::string EncodeBatch(const ClipboardBatch& batch);
 std::optional<ClipboardBatch> DecodeBatch(std::string_view bytes);
 

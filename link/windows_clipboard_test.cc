@@ -84,11 +84,19 @@ TEST(Batch, ReadsBackWhatItWrites) {
 
 TEST(Batch, RefusesWhatIsNoBatch) {
   const std::string whole = EncodeBatch({5, {kA}});
-  for (const std::string& bytes :
-       {""s, "hello"s, whole.substr(0, whole.size() - 1), whole + "x", "FolderBeacon batch 1\n1:x"s,
-        "FolderBeacon batch 1\n0:"s, "FolderBeacon batch 1\n99999999999:1"s}) {
+  for (const std::string& bytes : {""s, "hello"s, whole.substr(0, whole.size() - 1),
+                                   "FolderBeacon batch 1\n1:x"s, "FolderBeacon batch 1\n0:"s,
+                                   "FolderBeacon batch 1\n1:51:x"s, "FolderBeacon batch 1\n99999999999:1"s}) {
     EXPECT_FALSE(DecodeBatch(bytes).has_value()) << bytes;
   }
+}
+
+TEST(Batch, IgnoresBytesAfterIt) {
+  const std::optional<ClipboardBatch> back = DecodeBatch(EncodeBatch({5, {kA}}) + "\0\0\0x"s);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->writtenAt, 5u);
+  ASSERT_EQ(back->items.size(), 1u);
+  EXPECT_EQ(back->items[0].name, kA.name);
 }
 
 TEST(NextBatch, AppendsWithinTheWindowElseReplaces) {
