@@ -74,11 +74,13 @@ bool IsFolderBeacon(std::string_view program) {
          base::EqualFold(fileNameOf(program), kLinkHandler);
 }
 
+std::string ProgramBeside(std::string_view executablePath, std::string_view name) {
+  const std::string_view file = fileNameOf(executablePath);
+  return std::string(executablePath.substr(0, executablePath.size() - file.size())) + std::string(name);
+}
+
 std::string LinkHandlerBeside(std::string_view executablePath) {
-  const size_t slash = executablePath.find_last_of("\\/");
-  const std::string_view folder =
-      slash == std::string_view::npos ? std::string_view() : executablePath.substr(0, slash + 1);
-  return std::string(folder) + std::string(kLinkHandler);
+  return ProgramBeside(executablePath, kLinkHandler);
 }
 
 std::string HandlerCommand(std::string_view executablePath) {
@@ -90,12 +92,21 @@ Error Manager::Install(const std::string& executablePath) const {
     return foreignLeft(registry, "links still go there; remove that key to install FolderBeacon");
   }
   const std::string handler = LinkHandlerBeside(executablePath);
-  if (const std::optional<std::uint32_t> attributes = shell.attributes(handler);
-      !attributes || (*attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return Error::New("find " + handler +
-                      ": no such file; it is the program that follows links, and belongs beside " +
-                      std::string(fileNameOf(executablePath)));
-  }
+  const std::string verbProgram = VerbProgramBeside(executablePath);
+  if (Error err = needProgram(handler, "the program that follows links"); !err.ok()) return err;
+  if (Error err = canInstallVerb(verbProgram); !err.ok()) return err;
+  if (Error err = installScheme(handler); !err.ok()) return err;
+  return installVerb(verbProgram);
+}
+
+Error Manager::needProgram(const std::string& program, std::string_view role) const {
+  const std::optional<std::uint32_t> attributes = shell.attributes(program);
+  if (attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return {};
+  return Error::New("cannot install: " + program + " is missing (" + std::string(role) +
+                    ", which belongs beside folderbeacon.exe); nothing was installed");
+}
+
+Error Manager::installScheme(const std::string& handler) const {
   const std::string classKey(kClassKey);
   if (Error err = registry.write(Hive::kCurrentUser, classKey, "", std::string(kClassDescription));
       !err.ok()) {
@@ -106,6 +117,12 @@ Error Manager::Install(const std::string& executablePath) const {
 }
 
 Error Manager::Uninstall() const {
+  const Error verb = uninstallVerb();
+  if (Error err = uninstallScheme(); !err.ok()) return err;
+  return verb;
+}
+
+Error Manager::uninstallScheme() const {
   if (!registry.exists(Hive::kCurrentUser, std::string(kClassKey))) return {};
   if (foreign(registry, Hive::kCurrentUser)) return foreignLeft(registry, "nothing was removed");
   const std::string classKey(kClassKey);
@@ -185,6 +202,7 @@ Result<status::Status> Manager::Status(const std::string& executablePath) const 
                      countedList(listed));
   st.Notes.push_back("drives mapped to shares: " + countedList(mapped) +
                      "; files on shares of other servers are not shown");
+  verbStatus(st);
   st.Notes = status::CleanNotes(st.Notes);
   return {st, {}};
 }

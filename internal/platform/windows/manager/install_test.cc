@@ -40,9 +40,10 @@ Keys ourKeys(const std::string& command) {
 TEST(Install, WritesThePerUserKeyAndUninstallTakesOnlyItBack) {
   FakeRegistry registry;
   registry.keys = software(Hive::kCurrentUser);
-  registry.files = {kExe, kHandler};
   ASSERT_TRUE(registry.manager().Install(kExe).ok());
-  EXPECT_EQ(registry.keys, ourKeys(kOurs));
+  Keys written = ourKeys(kOurs);
+  written.merge(VerbKeys(R"(C:\Users\me\FolderBeacon\folderbeacon-linkw.exe)"));
+  EXPECT_EQ(registry.keys, written);
   ASSERT_TRUE(registry.manager().Uninstall().ok());
   EXPECT_EQ(registry.keys, software(Hive::kCurrentUser));
   // Nothing to take back is no failure.
@@ -53,10 +54,12 @@ TEST(Install, WritesThePerUserKeyAndUninstallTakesOnlyItBack) {
 TEST(Install, NeedsTheLinkHandlerBesideItAndWritesNothingWithout) {
   FakeRegistry registry;
   registry.keys = software(Hive::kCurrentUser);
-  registry.files = {kExe};
-  EXPECT_EQ(registry.manager().Install(kExe).message(),
-            "find " + kHandler +
-                ": no such file; it is the program that follows links, and belongs beside folderbeacon.exe");
+  registry.missing = {kHandler};
+  EXPECT_EQ(
+      registry.manager().Install(kExe).message(),
+      "cannot install: " + kHandler +
+          " is missing (the program that follows links, which belongs beside folderbeacon.exe); nothing "
+          "was installed");
   EXPECT_EQ(registry.keys, software(Hive::kCurrentUser));
 }
 
@@ -67,7 +70,6 @@ TEST(Install, ReplacesAnEarlierFolderBeaconAndKeepsWhatOthersAdded) {
                                      std::string(R"("D:\old\FolderBeaconW.exe" "%1")"), kConsole}) {
     SCOPED_TRACE(earlier);
     FakeRegistry registry;
-    registry.files = {kExe, kHandler};
     registry.keys = ourKeys(earlier);
     registry.keys[{Hive::kCurrentUser, kClass + "\\DefaultIcon"}] = {{"", "icon.ico"}};
     ASSERT_TRUE(registry.manager().Install(kExe).ok());
@@ -96,7 +98,6 @@ TEST(Install, LeavesAnotherHandlerAsItIsAndSaysWhoseItIs) {
   for (const Keys& keys : {other, described}) {
     FakeRegistry registry;
     registry.keys = keys;
-    registry.files = {kExe, kHandler};
     const base::Error install = registry.manager().Install(kExe);
     EXPECT_THAT(install.message(), HasSubstr(R"(HKCU\Software\Classes\folderbeacon )"));
     EXPECT_THAT(install.message(), HasSubstr("not FolderBeacon: it is left as it is"));
