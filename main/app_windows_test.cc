@@ -204,11 +204,11 @@ TEST(Program, TakesTheLinkWholeFromItsCommandLine) {
     std::string err;
   };
   const std::vector<Case> cases = {
-      {LR"("folderbeacon:\\?\C:\a"b.txt")", R"(launcher error: "\\\\?\\C:\\a\"b.txt" is a device path)"},
+      {LR"("folderbeacon:\\?\C:\a"b.txt")", R"(launcher error: "\\?\C:\a<U+0022>b.txt" is a device path)"},
       {LR"("folderbeacon:\\?\C:\a" "--install")",
-       R"(launcher error: "\\\\?\\C:\\a\" \"--install" is a device path)"},
+       R"(launcher error: "\\?\C:\a<U+0022> <U+0022>--install" is a device path)"},
       {L"\"folderbeacon:\\\\?\\C:\\\u00e9t\u00e9\"",
-       "launcher error: \"\\\\\\\\?\\\\C:\\\\\xc3\xa9t\xc3\xa9\" is a device path"},
+       "launcher error: \"\\\\?\\C:\\\xc3\xa9t\xc3\xa9\" is a device path"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = runProgram(c.arguments);

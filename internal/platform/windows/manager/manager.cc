@@ -57,21 +57,23 @@ std::optional<std::string> NetworkServerOf(std::string_view path) {
 }
 
 Error Manager::OpenTarget(const std::string& path) const {
-  if (base::HasNul(path)) return Error::New(base::Quote(path) + " holds a NUL byte, which no file name can");
+  if (base::HasNul(path))
+    return Error::New(base::QuotePath(path) + " holds a NUL byte, which no file name can");
   const std::optional<std::wstring> wide = base::Widen(path);
-  if (!wide) return Error::New(base::Quote(path) + " holds bytes that are not UTF-8, which no file name can");
+  if (!wide)
+    return Error::New(base::QuotePath(path) + " holds bytes that are not UTF-8, which no file name can");
   // Before anything touches the path: a file call on \\SERVER\... connects.
   // A share that a link may name reaches OpenShare; a network path here is
   // one that the share rules refused.
   if (const std::optional<std::string> server = NetworkServerOf(path); server == "?" || server == ".") {
-    return Error::New(base::Quote(path) + " is a device path, not a file or folder: it is not shown");
+    return Error::New(base::QuotePath(path) + " is a device path, not a file or folder: it is not shown");
   } else if (server) {
     const KnownServers known = knownServers();
     if (!known.Knows(*server)) {
-      return Error::New(base::Quote(path) + " is on the server " + base::Quote(*server) + ". " +
+      return Error::New(base::QuotePath(path) + " is on the server " + base::Quote(*server) + ". " +
                         whyNotTouched(known, *server, "\\\\" + *server));
     }
-    return Error::New(base::Quote(path) + " is on the server " + base::Quote(*server) +
+    return Error::New(base::QuotePath(path) + " is on the server " + base::Quote(*server) +
                       " but names no share that a link may name (\\\\SERVER\\SHARE, with no user name or "
                       "port): it is not shown");
   }
@@ -82,7 +84,7 @@ Error Manager::OpenTarget(const std::string& path) const {
   if (!full.ok()) return full.err;
   // "C:\dir\NUL" or "COM1" becomes "\\.\NUL", "\\.\COM1".
   if (NetworkServerOf(full.value)) {
-    return Error::New(base::Quote(path) + " names a device, not a file or folder: it is not shown");
+    return Error::New(base::QuotePath(path) + " names a device, not a file or folder: it is not shown");
   }
   if (shell.attributes(full.value)) return shell.showSelected(full.value);
 
@@ -94,7 +96,7 @@ Error Manager::OpenTarget(const std::string& path) const {
     const std::optional<std::uint32_t> attributes = shell.attributes(dir);
     if (attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return shell.showSelected(dir);
   } while (dir.size() > 3);
-  return Error::New(base::Quote(path) + " does not exist, and neither does any folder above it");
+  return Error::New(base::QuotePath(path) + " does not exist, and neither does any folder above it");
 }
 
 Error Manager::OpenShare(const url_parser::ShareLink& link) const {
@@ -108,9 +110,10 @@ Error Manager::OpenShare(const url_parser::ShareLink& link) const {
 
 Error Manager::showOnShare(const url_parser::ShareLink& link) const {
   const std::string path = shares::UNCPathOf(link);
-  if (base::HasNul(path)) return Error::New(base::Quote(path) + " holds a NUL byte, which no file name can");
+  if (base::HasNul(path))
+    return Error::New(base::QuotePath(path) + " holds a NUL byte, which no file name can");
   if (!base::Widen(path)) {
-    return Error::New(base::Quote(path) + " holds bytes that are not UTF-8, which no file name can");
+    return Error::New(base::QuotePath(path) + " holds bytes that are not UTF-8, which no file name can");
   }
   if (shell.attributes(path)) return shell.showSelected(path);
   // Up to the share and never above it: \\SERVER alone is no folder.
@@ -121,7 +124,7 @@ Error Manager::showOnShare(const url_parser::ShareLink& link) const {
     const std::optional<std::uint32_t> attributes = shell.attributes(dir);
     if (attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return shell.showSelected(dir);
   }
-  return Error::New(base::Quote(path) +
+  return Error::New(base::QuotePath(path) +
                     " does not exist, and neither does any folder above it on the share " + root);
 }
 
