@@ -110,6 +110,14 @@ TEST(FollowLink, RefusesShareLinksTouchingNothingAndTellsTheServer) {
   }
 }
 
+TEST(FollowLink, NamesTheDevicePathThatALinkStartsWithFourSlashesAndAQuestionMark) {
+  const Followed run = follow("folderbeacon:////?/UNC/evil/share/x", {"evil"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.calls, (std::vector<std::string>{
+                           R"(tell FolderBeacon could not show a link | the link names the device path )"
+                           R"("\\?\UNC\evil\share\x", not a file or folder: it is not shown)"}));
+}
+
 TEST(FollowLink, ShowsShareLinksOfAKnownServerAndNoOther) {
   const std::vector<std::string> report = {R"(attributes \\fs\projects\Q3\report.pdf)",
                                            R"(showSelected \\fs\projects\Q3\report.pdf)"};
@@ -222,8 +230,8 @@ TEST(Program, EndsWithTheUsageTextOnACommandLineError) {
   for (const std::wstring arguments : {L"--bogus", LR"(-- a"b)"}) {
     const Outcome outcome = runProgram(arguments);
     EXPECT_EQ(outcome.status, 2u);
-    EXPECT_THAT(outcome.out,
-                StartsWith("FolderBeacon dev - install/uninstall/check for folderbeacon:// protocol"));
+    EXPECT_THAT(outcome.out, StartsWith("FolderBeacon " FOLDERBEACON_VERSION
+                                        " - install/uninstall/check for folderbeacon:// protocol"));
   }
   EXPECT_THAT(runProgram(LR"(-- a"b)").err, StartsWith("a double quote stands inside an argument"));
   EXPECT_THAT(runProgram(L"--bogus").err, StartsWith("flag provided but not defined: -bogus"));

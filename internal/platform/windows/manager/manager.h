@@ -90,7 +90,11 @@ class Manager final : public platform::Manager {
   // own in each.
 
   /// Shows `path` selected in its folder; when it does not exist, the
-  /// nearest existing folder above it, selected in its own folder. The path
+  /// nearest existing folder above it, selected in its own folder. A hidden
+  /// item is shown, and shell.tell says that Explorer selects it only while
+  /// it shows hidden items. An item that the shell refuses for a length of
+  /// MAX_PATH or more is not selected: the deepest folder above it that the
+  /// shell takes is shown, and the error says so. The path
   /// is made full first (GetFullPathNameW: relative to the current folder,
   /// "." and ".." resolved; a bare drive "C:" is its root). Refused, with
   /// nothing touched: a path holding a NUL byte or bytes that are not UTF-8,
@@ -123,6 +127,10 @@ class Manager final : public platform::Manager {
   KnownServers knownServers() const;
 
  private:
+  /// After the shell `refused` to show `full`, the full form of `path`, for
+  /// its length: shows the deepest folder above it that the shell takes, and
+  /// says so in the error; else `refused`.
+  Error showAboveLongPath(const std::string& path, const std::string& full, const Error& refused) const;
   /// Shows the file of a share of a known server, or the nearest existing
   /// folder above it on the share.
   Error showOnShare(const url_parser::ShareLink& link) const;
