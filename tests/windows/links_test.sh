@@ -231,5 +231,19 @@ fb_expect_eq "reg export after --uninstall: exit status" "$FB_STATUS" 0
 cmp -s -- "$FB_LOG/classes-before.reg" "$FB_LOG/classes-after.reg" ||
   fb_fail "HKCU\\Software\\Classes differs after --uninstall: $(diff <(iconv -f UTF-16 -t UTF-8 "$FB_LOG/classes-before.reg") <(iconv -f UTF-16 -t UTF-8 "$FB_LOG/classes-after.reg"))"
 
+# --- another handler's key: --install leaves it and names its program as
+# Windows writes the path, with single backslashes.
+other='"C:\Program Files\Other\other.exe" "%1"'
+fbw_run 60 reg add "$user_key\\shell\\open\\command" /ve /d "$other" /f
+fb_expect_eq "reg add another handler: exit status" "$FB_STATUS" 0 || cat -- "$FB_STDERR" >&2
+fbw_run 60 "$exe" --install
+fb_expect_eq "--install beside another handler: exit status" "$FB_STATUS" 1
+grep -qF -- 'runs "C:\Program Files\Other\other.exe"' "$FB_STDERR" ||
+  fb_fail "--install beside another handler: no runs \"C:\Program Files\Other\other.exe\" in: $(cat -- "$FB_STDERR")"
+reg_value "$user_key\\shell\\open\\command" /ve
+fb_expect_eq "another handler's command after --install" "$REG_VALUE" "$other"
+fbw_run 60 reg delete "$user_key" /f
+fb_expect_eq "reg delete another handler: exit status" "$FB_STATUS" 0
+
 fb_log "test took $(fbw_seconds_since "$test_start") s (prefix ${FBW_INIT_SECONDS} s, session ${FBW_SESSION_SECONDS} s)"
 fb_finish

@@ -41,7 +41,9 @@ struct Shell {
   /// Opens Explorer on the folder of `path` with `path` selected
   /// (SHParseDisplayName, then SHOpenFolderAndSelectItems of its one pidl).
   /// Errors name the call and the path; S_FALSE, which the shell answers when
-  /// there is no desktop to show a window on, is an error too.
+  /// there is no desktop to show a window on, is an error too, and so it is
+  /// for a drive root "X:\", which Windows selects in "This PC" and wine's
+  /// shell does not show at all.
   std::function<Error(const std::string& path)> showSelected;
   /// Tells `body` under the title `summary` in a message box, unless the
   /// error output already reaches a person or a program (a file, a pipe, or a
