@@ -16,7 +16,7 @@ bool isUnreserved(unsigned char c) {
          c == '_' || c == '~';
 }
 
-base::Error cannotLinkQuoted(std::string quoted, std::string_view reason) {
+base::Error cannotLinkQuoted(const std::string& quoted, std::string_view reason) {
   std::string text = "cannot link " + quoted;
   text += ": ";
   text += reason;
