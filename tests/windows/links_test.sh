@@ -223,20 +223,22 @@ grep -qF -- "$unc" "$FB_LOG/trace-$unknown" && fb_fail "a call under $unc for th
 
 # --- what is shown with a message box: a file whose path is too long for
 # wine's shell (its deepest folder that the shell takes is shown, selected in
-# its own folder), and a hidden file (wine hides a name starting with ".").
+# its own folder), a hidden file (wine hides a name starting with "."), and
+# a drive root, which wine's shell does not show (S_FALSE, and no window).
 long_a=$(printf 'a%.0s' {1..100})
 long_b=$(printf 'b%.0s' {1..200})
 mkdir -p -- "$files/Long/$long_a/$long_b" "$files/Hiding" || fb_die "cannot create the long and hidden folders"
 printf 'far down\n' >"$files/Long/$long_a/$long_b/report.txt"
 printf 'hidden\n' >"$files/Hiding/.secret.txt"
-# PATH|A TEXT OF THE BOX|FOLDER SHOWN|ITEM SELECTED (none: not read)|EXIT STATUS
+# PATH OR LINK|A TEXT OF THE BOX|FOLDER SHOWN|ITEM SELECTED (none: not read)|EXIT STATUS
 box_cases=(
   "$files/Long/$long_a/$long_b/report.txt|is not selected: the shell takes no path of|Long|$long_a|1"
   "$files/Hiding/.secret.txt|is hidden: Explorer selects it only while it shows hidden items|Hiding|none|0"
+  "folderbeacon:///C:/|Explorer did not show the drive C:\\: the shell answered S_FALSE|none|none|1"
 )
 for case in "${box_cases[@]}"; do
   IFS='|' read -r path text folder item status <<<"$case"
-  make_link "$path"
+  if [[ $path == folderbeacon:* ]]; then LINK=$path; else make_link "$path"; fi
   fb_pace_link
   timeout --kill-after=5 60 wine64 start /wait "$LINK" </dev/null >"$FB_LOG/start-box.out" 2>&1 &
   start_pid=$!
