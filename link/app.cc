@@ -58,7 +58,7 @@ bool lineFor(const std::string& arg, const PathLinker& linker, const Settings& s
   }
   if (!link.value.missing.ok()) {
     if (settings.strict) {
-      printError("cannot link " + base::Quote(link.value.path), link.value.missing);
+      printError("cannot link " + base::QuotePath(link.value.path), link.value.missing);
       return false;
     }
     printError("note", base::Error::New(link.value.missing.message() + " (linked all the same)"));

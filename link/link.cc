@@ -16,12 +16,21 @@ bool isUnreserved(unsigned char c) {
          c == '_' || c == '~';
 }
 
-base::Error cannotLink(std::string_view path, std::string_view reason) {
-  std::string text = "cannot link ";
-  text += base::Quote(path);
+base::Error cannotLinkQuoted(const std::string& quoted, std::string_view reason) {
+  std::string text = "cannot link " + quoted;
   text += ": ";
   text += reason;
   return base::Error::New(std::move(text));
+}
+
+// A path of this platform, or a Windows path on Windows.
+base::Error cannotLink(std::string_view path, std::string_view reason) {
+  return cannotLinkQuoted(base::QuotePath(path), reason);
+}
+
+// A path of the slash rules, which no platform writes otherwise.
+base::Error cannotLinkSlashPath(std::string_view path, std::string_view reason) {
+  return cannotLinkQuoted(base::Quote(path), reason);
 }
 
 // Appends `text` to `out` with every byte but the unreserved ones and "/"
@@ -107,13 +116,13 @@ base::Result<std::string> MakeShareLink(const url_parser::ShareLink& share, std:
     return {"", cannotLink(what, "links drop white space at the end of a path")};
   }
   if (!onWindows.ok()) return {"", cannotLink(what, onWindows.err.message())};
-  return {"", cannotLink(what, "its link leads to " + base::Quote(onWindows.value))};
+  return {"", cannotLink(what, "its link leads to " + base::QuotePath(onWindows.value))};
 }
 
 base::Result<std::string> MakeWindowsLink(std::string_view path) {
   if (std::optional<url_parser::ShareLink> share = shares::ShareOfUNCPath(path)) {
     if (shares::UNCPathOf(*share) != path) {
-      return {"", cannotLink(path, "its link leads to " + base::Quote(shares::UNCPathOf(*share)))};
+      return {"", cannotLink(path, "its link leads to " + base::QuotePath(shares::UNCPathOf(*share)))};
     }
     return MakeShareLink(*share, path);
   }
@@ -136,7 +145,7 @@ base::Result<std::string> MakeWindowsLink(std::string_view path) {
     return {"", cannotLink(path, "links drop white space at the end of a path")};
   }
   if (!back.ok()) return {"", cannotLink(path, back.err.message())};
-  return {"", cannotLink(path, "its link leads to " + base::Quote(back.value))};
+  return {"", cannotLink(path, "its link leads to " + base::QuotePath(back.value))};
 }
 
 std::string_view WindowsLinkName(std::string_view path) {
@@ -155,12 +164,12 @@ base::Result<std::string> MakeLink(std::string_view path) {
   if (back.ok() && back.value == path) return {std::move(link), base::Error()};
   // Say why in the user's terms where the link rules explain it.
   if (base::TrimSpace(path) != path)
-    return {"", cannotLink(path, "links drop white space at the end of a path")};
+    return {"", cannotLinkSlashPath(path, "links drop white space at the end of a path")};
   if (path.find('\\') != std::string_view::npos) {
-    return {"", cannotLink(path, "links read a backslash as \"/\"")};
+    return {"", cannotLinkSlashPath(path, "links read a backslash as \"/\"")};
   }
-  if (!back.ok()) return {"", cannotLink(path, back.err.message())};
-  return {"", cannotLink(path, "its link leads to " + base::Quote(back.value))};
+  if (!back.ok()) return {"", cannotLinkSlashPath(path, back.err.message())};
+  return {"", cannotLinkSlashPath(path, "its link leads to " + base::Quote(back.value))};
 }
 
 std::string_view LastElement(std::string_view path) {

@@ -12,6 +12,8 @@
 namespace folderbeacon::link {
 namespace {
 
+constexpr bool kOnWindows = FOLDERBEACON_TEST_ON_WINDOWS;
+
 TEST(EncodeLink, EscapesAllButUnreservedAndSlash) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"/", "folderbeacon:/"},
@@ -209,11 +211,13 @@ TEST(MakeWindowsLink, AShareLinkNamesTheSameShareOnLinux) {
 
 TEST(MakeWindowsLink, RefusesWhatNoLinkGivesBack) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {R"(C:\a\b )", R"(cannot link "C:\\a\\b ": links drop white space at the end of a path)"},
+      {R"(C:\a\b )", kOnWindows ? R"(cannot link "C:\a\b ": links drop white space at the end of a path)"
+                                : R"(cannot link "C:\\a\\b ": links drop white space at the end of a path)"},
       {R"(\\?\C:\x)", "a link names a file on a drive"},
       {R"(\\fs)", "a link names a file on a drive"},
       {R"(\\fs@SSL\DavWWWRoot\x)", "a link names a file on a drive"},
-      {R"(\\fs\projects\a\..\b)", R"(its link leads to "\\\\fs\\projects\\b")"},
+      {R"(\\fs\projects\a\..\b)",
+       kOnWindows ? R"(its link leads to "\\fs\projects\b")" : R"(its link leads to "\\\\fs\\projects\\b")"},
       {"relative\\x", "a link names a file on a drive"},
       {"C:", "a link names a file on a drive"},
   };

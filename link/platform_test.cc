@@ -111,7 +111,8 @@ TEST(SystemPathLinker, LinksOrRefusesAPathWithANulByte) {
     EXPECT_EQ(link.value.link, here().makeLink(path).value);
     EXPECT_EQ(link.value.name, "a\0b"s);
   } else {
-    EXPECT_EQ(link.err.message(), "cannot link " + base::Quote(path) + ": " + std::string(here().nulRefused));
+    EXPECT_EQ(link.err.message(),
+              "cannot link " + base::QuotePath(path) + ": " + std::string(here().nulRefused));
   }
 }
 

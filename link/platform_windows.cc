@@ -24,7 +24,7 @@ namespace folderbeacon::link {
 namespace {
 
 base::Error cannotLink(std::string_view arg, std::string_view reason) {
-  return base::Error::New("cannot link " + base::Quote(arg) + ": " + std::string(reason));
+  return base::Error::New("cannot link " + base::QuotePath(arg) + ": " + std::string(reason));
 }
 
 base::Result<PathLink> linkOf(const std::string& arg, const system::Network& network) {

@@ -17,7 +17,7 @@ TEST(SystemPathLinker, DoesNotLookAtAFileOnAShare) {
 
 TEST(SystemPathLinker, RefusesWhatIsNoUTF8) {
   const base::Result<PathLink> link = SystemPathLinker(false)("C:\\a\xff");
-  EXPECT_EQ(link.err.message(), "cannot link \"C:\\\\a\\xff\": it holds bytes that are not UTF-8");
+  EXPECT_EQ(link.err.message(), "cannot link \"C:\\a<0xFF>\": it holds bytes that are not UTF-8");
 }
 
 }  // namespace

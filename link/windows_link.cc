@@ -15,7 +15,7 @@ base::Result<WindowsLink> LinkOfWindowsPath(const std::string& path, const syste
   if (!link.ok()) {
     // Also as the user wrote it, which is what they look for.
     if (unc != path)
-      return {{}, base::Error::New(base::Quote(path) + " is " + unc + ": " + link.err.message())};
+      return {{}, base::Error::New(base::QuotePath(path) + " is " + unc + ": " + link.err.message())};
     return {{}, link.err};
   }
   return {{std::move(link.value), std::string(WindowsLinkName(unc))}, {}};

@@ -47,8 +47,8 @@ TEST(LinkOfWindowsPath, GivesAMappedDrivesPathItsShareLink) {
   const base::Result<WindowsLink> bad = LinkOfWindowsPath(R"(P:\a )", driveP());
   EXPECT_EQ(
       bad.err.message(),
-      R"("P:\\a " is \\fs\projects\a : cannot link "\\\\fs\\projects\\a ": links drop white space at the )"
-      "end of a path");
+      R"("P:\a " is \\fs\projects\a : cannot link "\\fs\projects\a ": links drop white space at the end of a )"
+      "path");
 }
 
 }  // namespace

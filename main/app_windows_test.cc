@@ -110,6 +110,14 @@ TEST(FollowLink, RefusesShareLinksTouchingNothingAndTellsTheServer) {
   }
 }
 
+TEST(FollowLink, NamesTheDevicePathThatALinkStartsWithFourSlashesAndAQuestionMark) {
+  const Followed run = follow("folderbeacon:////?/UNC/evil/share/x", {"evil"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.calls, (std::vector<std::string>{
+                           R"(tell FolderBeacon could not show a link | the link names the device path )"
+                           R"("\\?\UNC\evil\share\x", not a file or folder: it is not shown)"}));
+}
+
 TEST(FollowLink, ShowsShareLinksOfAKnownServerAndNoOther) {
   const std::vector<std::string> report = {R"(attributes \\fs\projects\Q3\report.pdf)",
                                            R"(showSelected \\fs\projects\Q3\report.pdf)"};
@@ -204,11 +212,11 @@ TEST(Program, TakesTheLinkWholeFromItsCommandLine) {
     std::string err;
   };
   const std::vector<Case> cases = {
-      {LR"("folderbeacon:\\?\C:\a"b.txt")", R"(launcher error: "\\\\?\\C:\\a\"b.txt" is a device path)"},
+      {LR"("folderbeacon:\\?\C:\a"b.txt")", R"(launcher error: "\\?\C:\a<U+0022>b.txt" is a device path)"},
       {LR"("folderbeacon:\\?\C:\a" "--install")",
-       R"(launcher error: "\\\\?\\C:\\a\" \"--install" is a device path)"},
+       R"(launcher error: "\\?\C:\a<U+0022> <U+0022>--install" is a device path)"},
       {L"\"folderbeacon:\\\\?\\C:\\\u00e9t\u00e9\"",
-       "launcher error: \"\\\\\\\\?\\\\C:\\\\\xc3\xa9t\xc3\xa9\" is a device path"},
+       "launcher error: \"\\\\?\\C:\\\xc3\xa9t\xc3\xa9\" is a device path"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = runProgram(c.arguments);
@@ -222,8 +230,8 @@ TEST(Program, EndsWithTheUsageTextOnACommandLineError) {
   for (const std::wstring arguments : {L"--bogus", LR"(-- a"b)"}) {
     const Outcome outcome = runProgram(arguments);
     EXPECT_EQ(outcome.status, 2u);
-    EXPECT_THAT(outcome.out,
-                StartsWith("FolderBeacon dev - install/uninstall/check for folderbeacon:// protocol"));
+    EXPECT_THAT(outcome.out, StartsWith("FolderBeacon " FOLDERBEACON_VERSION
+                                        " - install/uninstall/check for folderbeacon:// protocol"));
   }
   EXPECT_THAT(runProgram(LR"(-- a"b)").err, StartsWith("a double quote stands inside an argument"));
   EXPECT_THAT(runProgram(L"--bogus").err, StartsWith("flag provided but not defined: -bogus"));

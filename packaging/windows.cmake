@@ -2,6 +2,7 @@
 # anywhere:
 #
 #   cpack --config build-windows/CPackConfig.cmake    (scripts/windows.sh build)
+#     configured with -DFOLDERBEACON_VERSION=<project version>:
 #     folderbeacon-<version>-windows-x86_64.zip
 #       folderbeacon-<version>-windows-x86_64/folderbeacon.exe, folderbeaconw.exe
 #       folderbeacon-<version>-windows-x86_64/folderbeacon-link.exe
@@ -27,7 +28,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/windows.md DESTINATION . RENAME README-
 set(CPACK_GENERATOR "ZIP")
 set(CPACK_PACKAGE_NAME "folderbeacon")
 set(CPACK_PACKAGE_VENDOR "FolderBeacon")
-set(CPACK_PACKAGE_FILE_NAME "folderbeacon-${PROJECT_VERSION}-windows-x86_64")
+set(CPACK_PACKAGE_VERSION "${FOLDERBEACON_PACKAGE_VERSION}")
+set(CPACK_PACKAGE_FILE_NAME "folderbeacon-${FOLDERBEACON_PACKAGE_VERSION}-windows-x86_64")
+# A zip whose programs call themselves "dev", or another version than the
+# zip's name, is refused when it is built (packaging/cpack_checks.cmake).
+set(CPACK_FOLDERBEACON_PROGRAM_VERSION "${FOLDERBEACON_VERSION}")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack_checks.cmake)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -43,6 +43,9 @@ stage "packages: ./scripts/install-deps.sh windows"
 stage "configure build-windows/"
 cmake -S . -B build-windows -G Ninja -DFOLDERBEACON_WERROR=ON -DFOLDERBEACON_TESTS=ON \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+# The programs report the version that the zip carries (cpack checks it).
+version=$(sed -n 's/^FOLDERBEACON_PACKAGE_VERSION:INTERNAL=//p' build-windows/CMakeCache.txt)
+cmake -B build-windows -DFOLDERBEACON_VERSION="$version" > /dev/null
 stage "build for Windows"
 cmake --build build-windows
 stage "zip: cpack"

@@ -152,4 +152,30 @@ std::string Quote(std::string_view text) {
   return out;
 }
 
+std::string QuoteWindowsPath(std::string_view path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (size_t i = 0; i < path.size();) {
+    CodePoint c;
+    size_t n = Decode(path.substr(i), c);
+    if (c == kInvalid) {
+      const auto byte = static_cast<unsigned char>(path[i]);
+      out += "<0x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+      out += '>';
+    } else if (IsPrint(c) && c != '"' && c != '<' && c != '>') {
+      out.append(path.substr(i, n));
+    } else {
+      out += "<U+";
+      const int digits = c < 0x10000 ? 4 : c < 0x100000 ? 5 : 6;
+      for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
+      out += '>';
+    }
+    i += n;
+  }
+  out += '"';
+  return out;
+}
+
 }  // namespace folderbeacon::base

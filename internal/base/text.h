@@ -1,6 +1,6 @@
 // Text helpers over byte strings that are UTF-8 by convention but never
 // validated: Unicode white space, simple case mappings, and the quoting of
-// texts in messages. Bytes that do not form valid UTF-8 are kept as they are
+// texts and paths in messages. Bytes that do not form valid UTF-8 are kept as they are
 // and never count as white space or letters.
 #pragma once
 
@@ -28,6 +28,19 @@ bool EqualFold(std::string_view a, std::string_view b);
 /// \UNNNNNNNN). Printable: Unicode letters, marks, numbers, punctuation,
 /// symbols and the ASCII space.
 std::string Quote(std::string_view text);
+
+/// The Windows `path` in double quotes as Windows writes it, backslashes
+/// single ("C:\Program Files\x.exe" in quotes). What no Windows path can
+/// hold is written as an escape that no Windows path can hold either, so a
+/// message neither hides nor fakes a path: a character that is not
+/// printable (as for Quote), and the double quote, "<" and ">", as
+/// <U+XXXX> (four to six hex digits, upper case), and a byte that is not
+/// valid UTF-8 as <0xNN>.
+std::string QuoteWindowsPath(std::string_view path);
+
+/// `path` in double quotes as this platform's messages write a path of its
+/// own: Quote on Linux, QuoteWindowsPath on Windows.
+std::string QuotePath(std::string_view path);
 
 /// Calls `each` with every line of `text`, without its line feed; a last
 /// line without one is a line too, and an empty `text` has none.

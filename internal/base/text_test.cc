@@ -141,5 +141,35 @@ TEST(Quote, EscapesLikeGo) {
   for (const auto& [text, want] : cases) EXPECT_EQ(Quote(text), want);
 }
 
+TEST(QuoteWindowsPath, BackslashesSingleAndEveryOtherByteShownOrEscaped) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", R"("")"},
+      {R"(C:\Program Files\Other\other.exe)", R"("C:\Program Files\Other\other.exe")"},
+      {R"(\\fs\projects\Q3)", R"("\\fs\projects\Q3")"},
+      {R"(\\?\UNC\evil\share\x)", R"("\\?\UNC\evil\share\x")"},
+      {"C:/a b/~%#", R"("C:/a b/~%#")"},
+      {"C:\\\u00e9t\u00e9\\\u65e5\u672c e\u0301", "\"C:\\\u00e9t\u00e9\\\u65e5\u672c e\u0301\""},
+      // What no Windows path holds: the quote and the angle brackets, which
+      // the escapes use, and control characters.
+      {R"(a"b)", R"("a<U+0022>b")"},
+      {"a<b>c", R"("a<U+003C>b<U+003E>c")"},
+      {"C:\\x\n\r\t\0\x1f\x7f"s, R"("C:\x<U+000A><U+000D><U+0009><U+0000><U+001F><U+007F>")"},
+      // Not printable: escaped as characters, never shown as they are.
+      {"\u00a0\u00ad\u2028\ufeff", R"("<U+00A0><U+00AD><U+2028><U+FEFF>")"},
+      {"\U000e0001\U0010ffff", R"("<U+E0001><U+10FFFF>")"},
+      // Invalid UTF-8, byte by byte: stray, truncated, overlong, surrogate.
+      {"\xff", R"("<0xFF>")"},
+      {"%\xe2\x82", R"("%<0xE2><0x82>")"},
+      {"\xc0\x80", R"("<0xC0><0x80>")"},
+      {"\xed\xa0\x80", R"("<0xED><0xA0><0x80>")"},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(QuoteWindowsPath(text), want) << Quote(text);
+}
+
+TEST(QuotePath, ThisPlatformsPaths) {
+  const std::string path = R"(C:\dir\a"b)";
+  EXPECT_EQ(QuotePath(path), FOLDERBEACON_TEST_ON_WINDOWS ? QuoteWindowsPath(path) : Quote(path));
+}
+
 }  // namespace
 }  // namespace folderbeacon::base

@@ -220,6 +220,8 @@ struct URLParts {
   std::string host;
   std::string path;
   bool userinfo = false;
+  // The text after a "?", which ends the path, before any fragment.
+  std::optional<std::string_view> query;
 };
 
 // The host value and the decoded path of `link`, a "scheme://..." text, or
@@ -232,6 +234,8 @@ std::optional<URLParts> parseURL(std::string_view link) {
   if (hash != std::string_view::npos && !escapesWellFormed(link.substr(hash + 1))) return {};
 
   std::string_view rest = beforeFragment.substr(beforeFragment.find(':') + 1);
+  std::optional<std::string_view> query;
+  if (const size_t mark = rest.find('?'); mark != std::string_view::npos) query = rest.substr(mark + 1);
   rest = rest.substr(0, rest.find('?'));
   if (rest.substr(0, 2) != "//") return {};
   std::string_view authority = rest.substr(2);
@@ -252,7 +256,7 @@ std::optional<URLParts> parseURL(std::string_view link) {
 
   Result<std::string> decodedPath = percentDecode(path);
   if (!decodedPath.ok()) return {};
-  return URLParts{std::move(*hostValue), std::move(decodedPath.value), at != std::string_view::npos};
+  return URLParts{std::move(*hostValue), std::move(decodedPath.value), at != std::string_view::npos, query};
 }
 
 // ---- Path normalisation ----------------------------------------------------
@@ -385,6 +389,8 @@ struct Decoded {
   std::string text;
   // The URL route met user information, which it drops.
   bool userinfo = false;
+  // The URL route's query, undecoded: what follows a "?".
+  std::optional<std::string> query;
 };
 
 Result<Decoded> decodeFailure(const Error& err) { return {Decoded{}, err}; }
@@ -404,14 +410,14 @@ Result<Decoded> decodeLink(std::string_view link) {
   if (rest.substr(0, 2) != "//") {
     Result<std::string> decoded = percentDecode(rest);
     if (!decoded.ok()) return decodeFailure(decoded.err);
-    return {Decoded{Route::kPlain, "", std::move(decoded.value)}, Error()};
+    return {Decoded{Route::kPlain, "", std::move(decoded.value), false, {}}, Error()};
   }
 
   std::optional<URLParts> parts = parseURL(link);
   if (!parts) {
     Result<std::string> decoded = decodeFallback(rest);
     if (!decoded.ok()) return decodeFailure(decoded.err);
-    return {Decoded{Route::kFallback, "", std::move(decoded.value)}, Error()};
+    return {Decoded{Route::kFallback, "", std::move(decoded.value), false, {}}, Error()};
   }
   // The URL parse decoded host and path once; links carry them encoded
   // twice, so "%2520" stands for a blank.
@@ -419,7 +425,11 @@ Result<Decoded> decodeLink(std::string_view link) {
   if (!host.ok()) return decodeFailure(host.err);
   Result<std::string> path = percentDecode(parts->path);
   if (!path.ok()) return decodeFailure(path.err);
-  return {Decoded{Route::kURL, std::move(host.value), std::move(path.value), parts->userinfo}, Error()};
+  std::optional<std::string> query;
+  if (parts->query) query = std::string(*parts->query);
+  return {
+      Decoded{Route::kURL, std::move(host.value), std::move(path.value), parts->userinfo, std::move(query)},
+      Error()};
 }
 
 // The text that `platform`'s normalisation reads in `link`.
@@ -432,8 +442,29 @@ std::string pathText(const Decoded& link, Platform platform) {
   return fallbackPathText(link.text, platform);
 }
 
-// The path that `platform`'s rules read in `link`.
+// The device path \\?\REST that a URL link "folderbeacon:////?/REST" writes
+// with slashes, where the URL rules end the path "//" at the "?", else "".
+std::string devicePathOf(const Decoded& link) {
+  if (link.route != Route::kURL || !link.host.empty() || !link.query) return "";
+  if (link.text.size() != 2 || !base::IsWindowsSeparator(link.text[0]) ||
+      !base::IsWindowsSeparator(link.text[1]))
+    return "";
+  std::string device = "\\\\?" + *link.query;
+  for (char& c : device) {
+    if (c == '/') c = '\\';
+  }
+  return device;
+}
+
+// The path that `platform`'s rules read in `link`. The Windows rules refuse
+// a device path that the URL rules would cut down to "\\".
 Result<std::string> pathOf(const Decoded& link, Platform platform) {
+  if (platform == Platform::kWindows) {
+    if (const std::string device = devicePathOf(link); !device.empty()) {
+      return {"", Error::New("the link names the device path " + base::QuoteWindowsPath(device) +
+                             ", not a file or folder: it is not shown")};
+    }
+  }
   return normalizePath(pathText(link, platform), platform);
 }
 

@@ -308,6 +308,36 @@ for case in "${share_cases[@]}"; do
 done
 grep -qF -- "$unc" "$FB_LOG/trace-$unknown" && fb_fail "a call under $unc for the unknown server: $(grep -F -- "$unc" "$FB_LOG/trace-$unknown" | head -3)"
 
+# --- what is shown with a message box: a file whose path is too long for
+# wine's shell (its deepest folder that the shell takes is shown, selected in
+# its own folder), a hidden file (wine hides a name starting with "."), and
+# a drive root, which wine's shell does not show (S_FALSE, and no window).
+long_a=$(printf 'a%.0s' {1..100})
+long_b=$(printf 'b%.0s' {1..200})
+mkdir -p -- "$files/Long/$long_a/$long_b" "$files/Hiding" || fb_die "cannot create the long and hidden folders"
+printf 'far down\n' >"$files/Long/$long_a/$long_b/report.txt"
+printf 'hidden\n' >"$files/Hiding/.secret.txt"
+# PATH OR LINK|A TEXT OF THE BOX|FOLDER SHOWN|ITEM SELECTED (none: not read)|EXIT STATUS
+box_cases=(
+  "$files/Long/$long_a/$long_b/report.txt|is not selected: the shell takes no path of|Long|$long_a|1"
+  "$files/Hiding/.secret.txt|is hidden: Explorer selects it only while it shows hidden items|Hiding|none|0"
+  "folderbeacon:///C:/|Explorer did not show the drive C:\\: the shell answered S_FALSE|none|none|1"
+)
+for case in "${box_cases[@]}"; do
+  IFS='|' read -r path text folder item status <<<"$case"
+  if [[ $path == folderbeacon:* ]]; then LINK=$path; else make_link "$path"; fi
+  fb_pace_link
+  timeout --kill-after=5 60 wine64 start /wait "$LINK" </dev/null >"$FB_LOG/start-box.out" 2>&1 &
+  start_pid=$!
+  fbw_run 60 "$probe" box 30
+  fb_expect_eq "$LINK: a message box" "$FB_STATUS" 0 || cat -- "$FB_STDERR" >&2
+  fb_log "$LINK: $(tr '\n\t' '  ' <"$FB_STDOUT")"
+  grep -qF -- "$text" "$FB_STDOUT" || fb_fail "$LINK: the box does not say '$text': $(cat -- "$FB_STDOUT")"
+  wait "$start_pid"
+  fb_expect_eq "start /wait $LINK: exit status" "$?" "$status"
+  [ "$item" = none ] || shown "start $LINK" "$folder" "$item"
+done
+
 # --- uninstall: the key is gone, and the classes are as before.
 fbw_run 60 "$exe" --uninstall
 fb_expect_eq "--uninstall: exit status" "$FB_STATUS" 0 || cat -- "$FB_STDOUT" "$FB_STDERR" >&2
@@ -321,6 +351,20 @@ cmp -s -- "$FB_LOG/classes-before.reg" "$FB_LOG/classes-after.reg" ||
 fbw_run 60 reg delete "$machine_key" /f
 fb_expect_eq "reg delete $machine_key: exit status" "$FB_STATUS" 0
 check_from_batch 1
+
+# --- another handler's key: --install leaves it and names its program as
+# Windows writes the path, with single backslashes.
+other='"C:\Program Files\Other\other.exe" "%1"'
+fbw_run 60 reg add "$user_key\\shell\\open\\command" /ve /d "$other" /f
+fb_expect_eq "reg add another handler: exit status" "$FB_STATUS" 0 || cat -- "$FB_STDERR" >&2
+fbw_run 60 "$exe" --install
+fb_expect_eq "--install beside another handler: exit status" "$FB_STATUS" 1
+grep -qF -- 'runs "C:\Program Files\Other\other.exe"' "$FB_STDERR" ||
+  fb_fail "--install beside another handler: no runs \"C:\Program Files\Other\other.exe\" in: $(cat -- "$FB_STDERR")"
+reg_value "$user_key\\shell\\open\\command" /ve
+fb_expect_eq "another handler's command after --install" "$REG_VALUE" "$other"
+fbw_run 60 reg delete "$user_key" /f
+fb_expect_eq "reg delete another handler: exit status" "$FB_STATUS" 0
 
 fb_log "test took $(fbw_seconds_since "$test_start") s (prefix ${FBW_INIT_SECONDS} s, session ${FBW_SESSION_SECONDS} s)"
 fb_finish

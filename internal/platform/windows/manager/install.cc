@@ -44,7 +44,7 @@ Error foreignLeft(const Registry& registry, std::string_view what) {
   const std::optional<std::string> command = registry.read(Hive::kCurrentUser, std::string(kCommandKey), "");
   const std::string runs =
       command
-          ? "runs " + base::Quote(ProgramOfCommand(*command))
+          ? "runs " + base::QuotePath(ProgramOfCommand(*command))
           : "is " + base::Quote(registry.read(Hive::kCurrentUser, std::string(kClassKey), "").value_or(""));
   return Error::New(userKeyName() + " " + runs + ", not FolderBeacon: it is left as it is, so " +
                     std::string(what));

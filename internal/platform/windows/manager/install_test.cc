@@ -106,7 +106,7 @@ TEST(Install, LeavesAnotherHandlerAsItIsAndSaysWhoseItIs) {
   }
   FakeRegistry registry;
   registry.keys = other;
-  EXPECT_THAT(registry.manager().Install(kExe).message(), HasSubstr(R"(runs "C:\\Apps\\other.exe")"));
+  EXPECT_THAT(registry.manager().Install(kExe).message(), HasSubstr(R"(runs "C:\Apps\other.exe")"));
 }
 
 TEST(Status, TellsBothKeysAndWhichOneWindowsUses) {

@@ -33,6 +33,17 @@ std::string whyNotTouched(const KnownServers& known, const std::string& server, 
          " to FolderBeacon's list of servers (HKLM\\" + std::string(kServersKey) + ")";
 }
 
+// What a user reads when a hidden item is shown: Explorer selects it only
+// when it shows hidden items, and otherwise shows its folder alone.
+constexpr std::string_view kHiddenSummary = "FolderBeacon showed a hidden item";
+
+// True when the shell may refuse `full` for its length: MAX_PATH counts its
+// UTF-16 units and the terminating NUL.
+bool longerThanMaxPath(const std::string& full) {
+  const std::optional<std::wstring> wide = base::Widen(full);
+  return wide && wide->size() >= MAX_PATH;
+}
+
 std::string shareRootOf(const url_parser::ShareLink& link) {
   return "\\\\" + link.server + "\\" + link.share;
 }
@@ -57,21 +68,23 @@ std::optional<std::string> NetworkServerOf(std::string_view path) {
 }
 
 Error Manager::OpenTarget(const std::string& path) const {
-  if (base::HasNul(path)) return Error::New(base::Quote(path) + " holds a NUL byte, which no file name can");
+  if (base::HasNul(path))
+    return Error::New(base::QuotePath(path) + " holds a NUL byte, which no file name can");
   const std::optional<std::wstring> wide = base::Widen(path);
-  if (!wide) return Error::New(base::Quote(path) + " holds bytes that are not UTF-8, which no file name can");
+  if (!wide)
+    return Error::New(base::QuotePath(path) + " holds bytes that are not UTF-8, which no file name can");
   // Before anything touches the path: a file call on \\SERVER\... connects.
   // A share that a link may name reaches OpenShare; a network path here is
   // one that the share rules refused.
   if (const std::optional<std::string> server = NetworkServerOf(path); server == "?" || server == ".") {
-    return Error::New(base::Quote(path) + " is a device path, not a file or folder: it is not shown");
+    return Error::New(base::QuotePath(path) + " is a device path, not a file or folder: it is not shown");
   } else if (server) {
     const KnownServers known = knownServers();
     if (!known.Knows(*server)) {
-      return Error::New(base::Quote(path) + " is on the server " + base::Quote(*server) + ". " +
+      return Error::New(base::QuotePath(path) + " is on the server " + base::Quote(*server) + ". " +
                         whyNotTouched(known, *server, "\\\\" + *server));
     }
-    return Error::New(base::Quote(path) + " is on the server " + base::Quote(*server) +
+    return Error::New(base::QuotePath(path) + " is on the server " + base::Quote(*server) +
                       " but names no share that a link may name (\\\\SERVER\\SHARE, with no user name or "
                       "port): it is not shown");
   }
@@ -82,9 +95,21 @@ Error Manager::OpenTarget(const std::string& path) const {
   if (!full.ok()) return full.err;
   // "C:\dir\NUL" or "COM1" becomes "\\.\NUL", "\\.\COM1".
   if (NetworkServerOf(full.value)) {
-    return Error::New(base::Quote(path) + " names a device, not a file or folder: it is not shown");
+    return Error::New(base::QuotePath(path) + " names a device, not a file or folder: it is not shown");
   }
-  if (shell.attributes(full.value)) return shell.showSelected(full.value);
+  if (const std::optional<std::uint32_t> attributes = shell.attributes(full.value)) {
+    Error shown = shell.showSelected(full.value);
+    if (!shown.ok() && longerThanMaxPath(full.value)) return showAboveLongPath(path, full.value, shown);
+    if (shown.ok() && (*attributes & FILE_ATTRIBUTE_HIDDEN) != 0) {
+      // One that cannot be told changes nothing: the item is shown.
+      shell.tell(
+          std::string(kHiddenSummary),
+          base::QuotePath(path) +
+              " is hidden: Explorer selects it only while it shows hidden items (\"Hidden items\" in its "
+              "View menu), and otherwise shows its folder with nothing selected");
+    }
+    return shown;
+  }
 
   // Only a folder that exists as one is shown in its place: the shell call
   // opens a folder window whatever it is given, and never runs a file.
@@ -94,7 +119,22 @@ Error Manager::OpenTarget(const std::string& path) const {
     const std::optional<std::uint32_t> attributes = shell.attributes(dir);
     if (attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return shell.showSelected(dir);
   } while (dir.size() > 3);
-  return Error::New(base::Quote(path) + " does not exist, and neither does any folder above it");
+  return Error::New(base::QuotePath(path) + " does not exist, and neither does any folder above it");
+}
+
+Error Manager::showAboveLongPath(const std::string& path, const std::string& full,
+                                 const Error& refused) const {
+  std::string dir = full;
+  while (dir.size() > 3) {
+    dir = parentOf(dir);
+    if (shell.showSelected(dir).ok()) {
+      return Error::New(base::QuotePath(path) + " is not selected: the shell takes no path of " +
+                        std::to_string(base::Widen(full)->size()) + " characters (Windows' limit is " +
+                        std::to_string(MAX_PATH - 1) + "), so Explorer shows " + base::QuotePath(dir) +
+                        ", the deepest folder above it that the shell takes");
+    }
+  }
+  return refused;
 }
 
 Error Manager::OpenShare(const url_parser::ShareLink& link) const {
@@ -108,9 +148,10 @@ Error Manager::OpenShare(const url_parser::ShareLink& link) const {
 
 Error Manager::showOnShare(const url_parser::ShareLink& link) const {
   const std::string path = shares::UNCPathOf(link);
-  if (base::HasNul(path)) return Error::New(base::Quote(path) + " holds a NUL byte, which no file name can");
+  if (base::HasNul(path))
+    return Error::New(base::QuotePath(path) + " holds a NUL byte, which no file name can");
   if (!base::Widen(path)) {
-    return Error::New(base::Quote(path) + " holds bytes that are not UTF-8, which no file name can");
+    return Error::New(base::QuotePath(path) + " holds bytes that are not UTF-8, which no file name can");
   }
   if (shell.attributes(path)) return shell.showSelected(path);
   // Up to the share and never above it: \\SERVER alone is no folder.
@@ -121,7 +162,7 @@ Error Manager::showOnShare(const url_parser::ShareLink& link) const {
     const std::optional<std::uint32_t> attributes = shell.attributes(dir);
     if (attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return shell.showSelected(dir);
   }
-  return Error::New(base::Quote(path) +
+  return Error::New(base::QuotePath(path) +
                     " does not exist, and neither does any folder above it on the share " + root);
 }
 

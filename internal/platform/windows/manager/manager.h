@@ -41,7 +41,9 @@ struct Shell {
   /// Opens Explorer on the folder of `path` with `path` selected
   /// (SHParseDisplayName, then SHOpenFolderAndSelectItems of its one pidl).
   /// Errors name the call and the path; S_FALSE, which the shell answers when
-  /// there is no desktop to show a window on, is an error too.
+  /// there is no desktop to show a window on, is an error too, and so it is
+  /// for a drive root "X:\", which Windows selects in "This PC" and wine's
+  /// shell does not show at all.
   std::function<Error(const std::string& path)> showSelected;
   /// Tells `body` under the title `summary` in a message box, unless the
   /// error output already reaches a person or a program (a file, a pipe, or a
@@ -100,7 +102,11 @@ class Manager final : public platform::Manager {
   // own in each.
 
   /// Shows `path` selected in its folder; when it does not exist, the
-  /// nearest existing folder above it, selected in its own folder. The path
+  /// nearest existing folder above it, selected in its own folder. A hidden
+  /// item is shown, and shell.tell says that Explorer selects it only while
+  /// it shows hidden items. An item that the shell refuses for a length of
+  /// MAX_PATH or more is not selected: the deepest folder above it that the
+  /// shell takes is shown, and the error says so. The path
   /// is made full first (GetFullPathNameW: relative to the current folder,
   /// "." and ".." resolved; a bare drive "C:" is its root). Refused, with
   /// nothing touched: a path holding a NUL byte or bytes that are not UTF-8,
@@ -140,6 +146,10 @@ class Manager final : public platform::Manager {
   KnownServers knownServers() const;
 
  private:
+  /// After the shell `refused` to show `full`, the full form of `path`, for
+  /// its length: shows the deepest folder above it that the shell takes, and
+  /// says so in the error; else `refused`.
+  Error showAboveLongPath(const std::string& path, const std::string& full, const Error& refused) const;
   /// Shows the file of a share of a known server, or the nearest existing
   /// folder above it on the share.
   Error showOnShare(const url_parser::ShareLink& link) const;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct FakeShell {
       {"\\\\fs\\projects\\Q3\\report.pdf", kFile},
   };
   Error showError;
+  // Paths that showSelected refuses, as a shell refuses one that is too long.
+  std::set<std::string> refused;
   std::vector<std::string> calls;
   FakeRegistry registry;
 
@@ -48,6 +51,7 @@ struct FakeShell {
     };
     m.shell.showSelected = [this](const std::string& path) {
       calls.push_back("showSelected " + path);
+      if (refused.count(path) != 0) return Error::New("SHParseDisplayName " + path + ": refused");
       return showError;
     };
     m.shell.tell = [this](const std::string& summary, const std::string& body) {
@@ -129,6 +133,51 @@ TEST(OpenTarget, FailsWhenNoFolderAboveExistsAndPassesTheShellsError) {
   FakeShell noDesktop;
   noDesktop.showError = Error::New("Explorer did not show C:\\Users\\me: the shell answered S_FALSE");
   EXPECT_EQ(noDesktop.manager().OpenTarget(R"(C:\Users\me)").message(), noDesktop.showError.message());
+}
+
+TEST(OpenTarget, TellsThatAHiddenItemIsSelectedOnlyWhileExplorerShowsHiddenItems) {
+  FakeShell shell;
+  shell.existing[R"(C:\Users\me\.secret)"] = kFile | FILE_ATTRIBUTE_HIDDEN;
+  EXPECT_TRUE(shell.manager().OpenTarget(R"(C:\Users\me\.secret)").ok());
+  EXPECT_EQ(shell.calls, (std::vector<std::string>{
+                             R"(attributes C:\Users\me\.secret)", R"(showSelected C:\Users\me\.secret)",
+                             R"(tell FolderBeacon showed a hidden item | "C:\Users\me\.secret" is hidden: )"
+                             R"(Explorer selects it only while it shows hidden items ("Hidden items" in its )"
+                             R"(View menu), and otherwise shows its folder with nothing selected)"}));
+}
+
+TEST(OpenTarget, ShowsTheDeepestFolderTheShellTakesAboveAnItemTooLongForIt) {
+  // C:\Users\me\AAAA...\BBBB...\report.pdf, 283 characters; its folders
+  // are 160 and 272.
+  const std::string a = R"(C:\Users\me\)" + std::string(148, 'a');
+  const std::string b = a + "\\" + std::string(111, 'b');
+  const std::string item = b + "\\report.pdf";
+  ASSERT_EQ(item.size(), 283u);
+  FakeShell shell;
+  shell.existing[a] = kFolder;
+  shell.existing[b] = kFolder;
+  shell.existing[item] = kFile;
+  shell.refused = {item, b};
+  EXPECT_EQ(shell.manager().OpenTarget(item).message(),
+            "\"" + item +
+                "\" is not selected: the shell takes no path of 283 characters (Windows' limit is 259), "
+                "so Explorer shows \"" +
+                a + "\", the deepest folder above it that the shell takes");
+  EXPECT_EQ(shell.calls, (std::vector<std::string>{"attributes " + item, "showSelected " + item,
+                                                   "showSelected " + b, "showSelected " + a}));
+
+  // Where the shell takes the long path, the item is selected; and a short
+  // path that the shell refuses is refused as it is.
+  FakeShell takesIt;
+  takesIt.existing[item] = kFile;
+  EXPECT_TRUE(takesIt.manager().OpenTarget(item).ok());
+  EXPECT_EQ(takesIt.calls, (std::vector<std::string>{"attributes " + item, "showSelected " + item}));
+  FakeShell shortRefused;
+  shortRefused.refused = {R"(C:\Users\me\report.pdf)"};
+  EXPECT_EQ(shortRefused.manager().OpenTarget(R"(C:\Users\me\report.pdf)").message(),
+            R"(SHParseDisplayName C:\Users\me\report.pdf: refused)");
+  EXPECT_EQ(shortRefused.calls, (std::vector<std::string>{R"(attributes C:\Users\me\report.pdf)",
+                                                          R"(showSelected C:\Users\me\report.pdf)"}));
 }
 
 // The ways a server becomes known: the administrator's list (any letter

@@ -29,6 +29,10 @@ std::optional<std::uint32_t> attributesOf(const std::string& path) {
   return attributes;
 }
 
+// "X:\", the root of a drive, which the shell selects in the computer's
+// folder.
+bool isDriveRoot(const std::string& path) { return path.size() == 3 && path[1] == ':' && path[2] == '\\'; }
+
 Error showSelectedIn(const std::string& path) {
   const std::optional<std::wstring> wide = base::Widen(path);
   if (!wide) return Error::New("SHParseDisplayName " + path + ": not UTF-8");
@@ -43,6 +47,13 @@ Error showSelectedIn(const std::string& path) {
   // some shells (wine's).
   hr = SHOpenFolderAndSelectItems(pidl, 0, nullptr, 0);
   CoTaskMemFree(pidl);
+  if (hr == S_FALSE && isDriveRoot(path)) {
+    // Windows selects a drive in "This PC". Wine's shell answers S_FALSE for
+    // a drive and opens no window, desktop or not.
+    return Error::New("Explorer did not show the drive " + path +
+                      ": the shell answered S_FALSE, as a shell does that cannot select a drive in its "
+                      "computer's folder (wine's), or that has no desktop to open a window on");
+  }
   if (hr == S_FALSE) {
     return Error::New(
         "Explorer did not show " + path +
