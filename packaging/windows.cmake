@@ -25,3 +25,29 @@ set(CPACK_PACKAGE_FILE_NAME "folderbeacon-${PROJECT_VERSION}-windows-x86_64")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+# The Windows Installer package for every user of a machine
+# (folderbeacon.wxs.in), made by `cmake --build build-windows --target msi`
+# (scripts/windows.sh build):
+#   folderbeacon-<version>-x64.msi
+# wixl comes with Debian's msitools (the "windows" package set).
+find_program(FOLDERBEACON_WIXL wixl)
+set(FOLDERBEACON_MSI_VERSION ${PROJECT_VERSION})
+# wixl reads every file by a name relative to the folder it runs in: the
+# programs' own, and copies of the texts beside them.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/folderbeacon.wxs.in ${PROJECT_BINARY_DIR}/folderbeacon.wxs @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt COPYONLY)
+configure_file(${PROJECT_SOURCE_DIR}/docs/windows.md ${PROJECT_BINARY_DIR}/README-Windows.md COPYONLY)
+set(msi ${PROJECT_BINARY_DIR}/folderbeacon-${PROJECT_VERSION}-x64.msi)
+if(FOLDERBEACON_WIXL)
+  add_custom_command(OUTPUT ${msi}
+    COMMAND ${FOLDERBEACON_WIXL} --arch x64 -o ${msi} folderbeacon.wxs
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+    DEPENDS ${PROJECT_BINARY_DIR}/folderbeacon.wxs ${PROJECT_BINARY_DIR}/LICENSE.txt ${PROJECT_BINARY_DIR}/README-Windows.md
+            folderbeacon folderbeaconw folderbeacon-link folderbeacon-linkw
+    COMMENT "Windows Installer package: wixl" VERBATIM)
+  add_custom_target(msi DEPENDS ${msi})
+else()
+  add_custom_target(msi COMMAND ${CMAKE_COMMAND} -E echo "wixl not found: ./scripts/install-deps.sh windows"
+                    COMMAND ${CMAKE_COMMAND} -E false VERBATIM)
+endif()
