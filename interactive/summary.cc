@@ -32,6 +32,7 @@ void writeStatusSummary(std::FILE* out, const platform::status::Status& status) 
     if (!status.SystemHandlerTarget.empty()) handler += " (runs " + status.SystemHandlerTarget + ")";
     line(out, "  System-wide handler: ", handler);
   }
+  if (!status.CopyLinkVerb.empty()) line(out, "  Copy FolderBeacon link: ", status.CopyLinkVerb);
   if (status.Notes.empty()) return;
   base::Write(out, "  Notes:\n");
   for (const std::string& note : status.Notes) line(out, "    - ", note);

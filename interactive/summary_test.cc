@@ -52,6 +52,23 @@ TEST(WriteStatusSummary, EmptyFieldsAndMissingTarget) {
             "  Matches current executable: n/a\n");
 }
 
+TEST(WriteStatusSummary, SaysWhetherTheFileManagerOffersTheVerbWhereTold) {
+  Status s;
+  s.HandlerTarget = "C:\\fb\\folderbeacon.exe";
+  s.CopyLinkVerb = "not for drives";
+  s.Notes = {"n"};
+  EXPECT_EQ(summaryOf(s),
+            "\nStatus\n"
+            "  OS: \n"
+            "  Support: \n"
+            "  Installed: no\n"
+            "  Handler target: C:\\fb\\folderbeacon.exe\n"
+            "  Matches current executable: no\n"
+            "  Copy FolderBeacon link: not for drives\n"
+            "  Notes:\n"
+            "    - n\n");
+}
+
 TEST(WriteStatusSummary, WritesBytesAsTheyAre) {
   Status s;
   s.HandlerTarget = std::string("/opt/a\0b\r", 9);

@@ -19,16 +19,22 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
+// What the program writes to standard error, kept to be told where that
+// reaches nobody (TellUnreadErrors).
+std::string& errorsWritten() {
+  static std::string written;
+  return written;
+}
+
 void printLine(std::FILE* out, std::string_view text) {
   base::Write(out, text);
   base::Write(out, "\n");
+  if (out == stderr) errorsWritten().append(text).append("\n");
 }
 
 /// Writes "LABEL: MESSAGE" and a newline to standard error.
 void printError(std::string_view label, const base::Error& err) {
-  base::Write(stderr, label);
-  base::Write(stderr, ": ");
-  printLine(stderr, err.message());
+  printLine(stderr, std::string(label) + ": " + err.message());
 }
 
 struct Settings {
@@ -44,7 +50,7 @@ std::string formatted(const PathLink& link, const Settings& settings) {
 
 // The output line for one argument, or an error already printed. A file
 // that is not there is linked all the same, unless the settings are strict.
-bool lineFor(const std::string& arg, const PathLinker& linker, const Settings& settings, std::string& line) {
+bool lineFor(const std::string& arg, const PathLinker& linker, const Settings& settings, CopiedLink& line) {
   const base::Result<PathLink> link = linker(arg);
   if (!link.ok()) {
     printLine(stderr, link.err.message());
@@ -57,7 +63,7 @@ bool lineFor(const std::string& arg, const PathLinker& linker, const Settings& s
     }
     printError("note", base::Error::New(link.value.missing.message() + " (linked all the same)"));
   }
-  line = formatted(link.value, settings);
+  line = {formatted(link.value, settings), link.value.link, link.value.name};
   return true;
 }
 
@@ -68,9 +74,7 @@ int printReport(const ActionReport& report, std::string_view label) {
   return kExitFailure;
 }
 
-}  // namespace
-
-int Main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const LinkPlatform& platform = ThisPlatform();
   Settings settings;
   bool installActions = false, uninstallActions = false, listActions = false;
@@ -115,16 +119,15 @@ int Main(int argc, char** argv) {
   }
   const PathLinker linker = SystemPathLinker(settings.uris);
   int status = 0;
-  std::string output;
+  std::vector<CopiedLink> output;
   for (const std::string& arg : parsed.positional) {
-    std::string line;
+    CopiedLink line;
     if (!lineFor(arg, linker, settings, line)) {
       status = kExitFailure;
       continue;
     }
-    printLine(stdout, line);
-    if (!output.empty()) output += '\n';
-    output += line;
+    printLine(stdout, line.line);
+    output.push_back(std::move(line));
   }
   if (settings.copy && !output.empty()) {
     std::fflush(stdout);
@@ -133,6 +136,15 @@ int Main(int argc, char** argv) {
       status = kExitFailure;
     }
   }
+  return status;
+}
+
+}  // namespace
+
+int Main(int argc, char** argv) {
+  errorsWritten().clear();
+  const int status = run(argc, argv);
+  if (status != 0 && !errorsWritten().empty()) TellUnreadErrors(errorsWritten());
   return status;
 }
 

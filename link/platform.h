@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "internal/base/error.h"
 #include "link/actions.h"
@@ -56,9 +57,22 @@ using PathLinker = std::function<base::Result<PathLink>(const std::string& arg)>
 /// URI.
 PathLinker SystemPathLinker(bool uris);
 
-/// Puts `text` on the desktop's clipboard; an error where the platform has
-/// none (ThisPlatform().copy false).
-base::Error CopyToSystemClipboard(std::string_view text);
+/// One output line of --copy and the link it is made from.
+struct CopiedLink {
+  /// The line as printed (the link, or its HTML or Markdown form).
+  std::string line;
+  std::string link;
+  std::string name;
+};
+
+/// Puts the output `lines` on the desktop's clipboard, in their order; an
+/// error where the platform has none (ThisPlatform().copy false).
+base::Error CopyToSystemClipboard(const std::vector<CopiedLink>& lines);
+
+/// Shows `text`, what the program wrote to its error output before failing,
+/// where that output reaches nobody (a program started with no console);
+/// nothing where it is read.
+void TellUnreadErrors(const std::string& text);
 
 enum class ActionOp { kInstall, kUninstall, kList };
 

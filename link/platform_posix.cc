@@ -122,7 +122,18 @@ PathLinker SystemPathLinker(bool uris) {
   };
 }
 
-base::Error CopyToSystemClipboard(std::string_view text) { return CopyToClipboard(SystemClipboard(), text); }
+base::Error CopyToSystemClipboard(const std::vector<CopiedLink>& lines) {
+  std::string text;
+  for (const CopiedLink& copied : lines) {
+    if (!text.empty()) text += '\n';
+    text += copied.line;
+  }
+  return CopyToClipboard(SystemClipboard(), text);
+}
+
+// The error output of a program that a file manager starts goes to the
+// session's log, where it is looked for.
+void TellUnreadErrors(const std::string&) {}
 
 ActionReport RunActions(ActionOp op, const std::string& exe) {
   const Clipboard clipboard = SystemClipboard();

@@ -32,7 +32,7 @@ struct Column {
 
 constexpr Column kPosix = {"lstat", MakeLink, "", true, true, true};
 constexpr Column kWindows = {
-    "GetFileAttributes", MakeWindowsLink, "it holds a NUL byte, which no file name can", false, false, false};
+    "GetFileAttributes", MakeWindowsLink, "it holds a NUL byte, which no file name can", true, false, false};
 
 // Paths with backslashes are Windows'.
 const Column& here() { return base::IsSeparator('\\') ? kWindows : kPosix; }

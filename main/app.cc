@@ -118,6 +118,23 @@ int FollowLink(const platform::Manager& manager, const std::string& link,
   return 0;
 }
 
+// What a program that only follows links tells when it is given anything
+// else.
+constexpr std::string_view kFollowOnlySummary = "FolderBeacon follows links only";
+
+int FollowOnly(const platform::Manager& manager, const base::Result<std::vector<std::string>>& args,
+               std::string_view usage, const std::function<flood_limit::Nanos()>& now) {
+  if (args.ok() && args.value.size() == 1 && !args.value[0].starts_with('-')) {
+    return FollowLink(manager, args.value[0], now);
+  }
+  const std::string body = args.ok() ? std::string(usage) : args.err.message() + ". " + std::string(usage);
+  base::Write(stderr, body);
+  base::Write(stderr, "\n");
+  // One that cannot be shown changes nothing: the error output says it too.
+  manager.Notify(std::string(kFollowOnlySummary), body);
+  return kExitUsage;
+}
+
 int Main(int argc, char** argv) {
   bool install = false, uninstall = false, check = false;
   const std::vector<BoolOption> options = {

@@ -3,7 +3,10 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "internal/base/error.h"
 #include "internal/flood_limit/rule.h"
 #include "internal/flood_limit/store.h"
 #include "internal/platform/manager.h"
@@ -21,5 +24,14 @@ int Main(int argc, char** argv);
 /// and only the first of a flood notifies.
 int FollowLink(const platform::Manager& manager, const std::string& link,
                const std::function<flood_limit::Nanos()>& now = flood_limit::Now);
+
+/// The run of a program that follows links and does nothing else, such as
+/// one that has no console: `args`, the arguments after the program name,
+/// are one link, followed as FollowLink does. Anything else (no argument,
+/// two, an option, or the error of reading them) is written to standard
+/// error and told through Notify, the error first, then `usage`; exit
+/// status 2.
+int FollowOnly(const platform::Manager& manager, const base::Result<std::vector<std::string>>& args,
+               std::string_view usage, const std::function<flood_limit::Nanos()>& now = flood_limit::Now);
 
 }  // namespace folderbeacon::main

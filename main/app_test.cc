@@ -184,5 +184,45 @@ TEST(FollowLink, HandsTheManagerWhatItDecidedAndTellsEachFailureOnce) {
   }
 }
 
+TEST(FollowOnly, FollowsOneLinkAndTellsAnythingElseWithTheUsage) {
+  const std::string usage = "This program follows links.";
+  const std::string local = "folderbeacon:///srv/a.txt";
+  const std::string told = "Notify FolderBeacon follows links only / ";
+  struct Case {
+    std::string name;
+    base::Result<std::vector<std::string>> args;
+    int wantStatus;
+    std::string wantStderr;
+    std::vector<std::string> wantCalls;
+  };
+  const Case cases[] = {
+      {"one link", {{local}, {}}, 0, "", {"OpenTarget " + pathOf(local)}},
+      {"one link that does not parse",
+       {{"x:/y"}, {}},
+       1,
+       "parse error: scheme is not folderbeacon\n",
+       {"Notify " + kFailed + " / scheme is not folderbeacon"}},
+      {"no argument", {{}, {}}, 2, usage + "\n", {told + usage}},
+      {"an option", {{"--install"}, {}}, 2, usage + "\n", {told + usage}},
+      {"two links", {{local, local}, {}}, 2, usage + "\n", {told + usage}},
+      {"an unreadable command line",
+       {{}, base::Error::New("the command line is not Unicode text")},
+       2,
+       "the command line is not Unicode text. " + usage + "\n",
+       {told + "the command line is not Unicode text. " + usage}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const StateFolder folder;
+    const ScopedStateFolder limit(folder.path());
+    interactive::FakeManager manager;
+    testing::internal::CaptureStderr();
+    const int status = FollowOnly(manager, c.args, usage, [] { return kNow; });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.wantStderr);
+    EXPECT_EQ(status, c.wantStatus);
+    EXPECT_EQ(manager.calls, c.wantCalls);
+  }
+}
+
 }  // namespace
 }  // namespace folderbeacon::main

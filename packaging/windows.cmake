@@ -3,16 +3,22 @@
 #
 #   cpack --config build-windows/CPackConfig.cmake    (scripts/windows.sh build)
 #     folderbeacon-<version>-windows-x86_64.zip
-#       folderbeacon-<version>-windows-x86_64/folderbeacon.exe
+#       folderbeacon-<version>-windows-x86_64/folderbeacon.exe, folderbeaconw.exe
 #       folderbeacon-<version>-windows-x86_64/folderbeacon-link.exe
+#       folderbeacon-<version>-windows-x86_64/folderbeacon-linkw.exe
 #       folderbeacon-<version>-windows-x86_64/LICENSE.txt, README-Windows.md
 #
 # Included at the end of the top-level CMakeLists.txt for a Windows build.
 # The programs are linked statically, so the zip needs no DLL beside them.
 
-install(TARGETS folderbeacon RUNTIME DESTINATION .)
+install(TARGETS folderbeacon folderbeaconw RUNTIME DESTINATION .)
 if(TARGET folderbeacon-link)
   install(TARGETS folderbeacon-link RUNTIME DESTINATION .)
+endif()
+# Explorer's "Copy FolderBeacon link" runs it; folderbeacon --install finds
+# it beside folderbeacon.exe.
+if(TARGET folderbeacon-linkw)
+  install(TARGETS folderbeacon-linkw RUNTIME DESTINATION .)
 endif()
 # Windows' own editors and Explorer know a file by its extension.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)

@@ -75,4 +75,16 @@ Error Win32PathError(std::string_view op, std::string_view path, unsigned long c
   return PathError(op, path, Win32ErrorText(code));
 }
 
+bool ErrorOutputIsRead() {
+  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  if (err != nullptr && err != INVALID_HANDLE_VALUE) {
+    const DWORD type = GetFileType(err);
+    if (type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE) return true;
+  }
+  // A console of this process's own, which Windows makes for a console
+  // program that a browser or Explorer starts, closes with it.
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) > 1;
+}
+
 }  // namespace folderbeacon::base

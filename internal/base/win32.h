@@ -31,6 +31,11 @@ Result<std::string> FullPathName(const std::wstring& wide, std::string_view path
 /// "error N" when it has none.
 std::string Win32ErrorText(unsigned long code);
 
+/// True when what this process writes to standard error is read: by a
+/// program (a file or a pipe) or by a person at a console that another
+/// process, their command prompt, shares.
+bool ErrorOutputIsRead();
+
 /// The error "OP PATH: reason" for a file operation that failed with the
 /// Win32 error `code`.
 Error Win32PathError(std::string_view op, std::string_view path, unsigned long code);

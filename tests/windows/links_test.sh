@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
-# The real folderbeacon.exe under wine, followed through the shell's road as
-# a browser follows a link, in one throwaway prefix for every case:
-#   - --install writes the per-user key (its values read back with reg.exe),
-#     and --check finds it and exits 0; the per-user command line, run as the
-#     shell runs it (CreateProcessW on the command with %1 replaced), shows a
-#     link;
-#   - `wine start LINK` reaches the program through the machine-wide key and
-#     shows the item selected and focused in Explorer (read back from its
-#     list view): a file whose name holds a blank, "%", "#" and letters beyond
-#     ASCII; a folder; a missing file, whose nearest existing folder is shown;
-#     a program and a batch file, selected and never run;
+# The real folderbeacon.exe and folderbeaconw.exe under wine, followed
+# through the shell's road as a browser follows a link, in one throwaway
+# prefix for every case:
+#   - --install writes the per-user key that runs folderbeaconw.exe (its
+#     values read back with reg.exe), and --check finds it and exits 0, from
+#     a batch file too, which sees its lines and %errorlevel%; the per-user
+#     command line, run as the shell runs it (CreateProcessW on the command
+#     with %1 replaced), shows a link; folderbeaconw.exe given an option
+#     says what it is for and exits 2;
+#   - `wine start LINK` reaches folderbeaconw.exe through the machine-wide
+#     key and shows the item selected and focused in Explorer (read back
+#     from its list view), and no console window appears while it runs or
+#     after (watched by the probe; a key that runs the console
+#     folderbeacon.exe shows one, which proves the watch): a file whose name
+#     holds a blank, "%", "#" and letters beyond ASCII; a folder; a missing
+#     file, whose nearest existing folder is shown; a program and a batch
+#     file, selected and never run;
 #   - a share link through the same road: for a server this computer does
 #     not use, no file call under the prefix's dosdevices/unc/SERVER (traced
 #     with strace) and a message box that names the server; for a server in
 #     the administrator's list, calls there (and then wine's shell refuses
 #     the UNC path, in a box too);
 #   - --uninstall removes the per-user key, and HKCU\Software\Classes is as it
-#     was before --install.
+#     was before --install; with the machine-wide key gone too, --check from
+#     the batch file exits 1.
 # The links are made by folderbeacon-link.exe. They are followed at a
 # person's pace (fb_pace_link, at most one a second), so the program's limit
 # on links that arrive faster (its state in the prefix's
@@ -26,7 +33,8 @@
 # standard error, no box), and folderbeacon-link.exe on a UNC path, are
 # traced by unc_untouched_test.sh.
 #
-#   bash tests/windows/links_test.sh build-windows/folderbeacon.exe build-windows/folderbeacon-link.exe
+#   bash tests/windows/links_test.sh build-windows/folderbeacon.exe build-windows/folderbeacon-link.exe \
+#     build-windows/folderbeaconw.exe
 # with FB_WINDOWS_PROBE and FB_WINDOWS_MARKER set to the built listview_probe.exe
 # and run_marker.exe (ctest sets them).
 set -uo pipefail
@@ -34,10 +42,12 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/wine_lib.sh"
 fbw_setup "$1"
 link_exe=${2:-}
+handler_exe=${3:-}
 probe=${FB_WINDOWS_PROBE:-}
 marker=${FB_WINDOWS_MARKER:-}
-for tool in "$link_exe" "$probe" "$marker"; do
-  [ -f "$tool" ] || fb_die "no such file: '$tool' (usage: links_test.sh FOLDERBEACON_EXE FOLDERBEACON_LINK_EXE)"
+for tool in "$link_exe" "$handler_exe" "$probe" "$marker"; do
+  [ -f "$tool" ] ||
+    fb_die "no such file: '$tool' (usage: links_test.sh FOLDERBEACON_EXE FOLDERBEACON_LINK_EXE FOLDERBEACONW_EXE)"
 done
 test_start=$EPOCHREALTIME
 FB_LAST_LINK_AT=""
@@ -61,11 +71,18 @@ fbw_start
 install_dir=$WINEPREFIX/drive_c/Program\ Files/FolderBeacon
 mkdir -p -- "$install_dir" || fb_die "cannot create $install_dir"
 cp -- "$FB_EXE" "$install_dir/folderbeacon.exe" || fb_die "cannot copy folderbeacon.exe into the prefix"
+cp -- "$handler_exe" "$install_dir/folderbeaconw.exe" || fb_die "cannot copy folderbeaconw.exe into the prefix"
+# Explorer's "Copy FolderBeacon link" runs the program beside it.
+cp -- "${link_exe%/*}/folderbeacon-linkw.exe" "$install_dir/" || fb_die "cannot copy folderbeacon-linkw.exe"
 exe=$install_dir/folderbeacon.exe
+handler=$install_dir/folderbeaconw.exe
 fbw_run 60 winepath -w "$exe"
 exe_windows=$(tr -d '\r\n' <"$FB_STDOUT")
 [ -n "$exe_windows" ] || fb_die "winepath -w $exe: nothing"
-command_want="\"$exe_windows\" \"%1\""
+handler_windows=${exe_windows%.exe}w.exe
+command_want="\"$handler_windows\" \"%1\""
+# The command of an earlier install, which ran the console program.
+command_console="\"$exe_windows\" \"%1\""
 user_key='HKCU\Software\Classes\folderbeacon'
 
 # reg_value KEY [/v NAME | /ve]: the data of one REG_SZ value, in REG_VALUE
@@ -105,11 +122,33 @@ user_command=$REG_VALUE
 fbw_run 60 "$exe" --check
 fb_expect_eq "--check: exit status" "$FB_STATUS" 0 || cat -- "$FB_STDOUT" "$FB_STDERR" >&2
 cp -- "$FB_STDOUT" "$FB_LOG/check.out"
-for want in "Handler target: $exe_windows" "Matches current executable: yes" \
+for want in "Handler target: $handler_windows" "Matches current executable: yes" \
   "- per-user key $user_key: runs $command_want"; do
   tr -d '\r' <"$FB_LOG/check.out" | grep -qF -- "$want" ||
     fb_fail "--check: no line with '$want' in: $(cat -- "$FB_LOG/check.out")"
 done
+
+# check_from_batch WANT_STATUS: --check run by a batch file through cmd, as
+# a script would: its lines and its status reach the batch file.
+batch=$FB_ROOT/check.bat
+printf '@echo off\r\n"%s" --check\r\necho check exited with %%errorlevel%%\r\n' "$exe_windows" >"$batch"
+check_from_batch() {
+  # cmd's own status is the batch file's last errorlevel: the line says it.
+  fbw_run 60 cmd /c "$(fbw_path "$batch")"
+  tr -d '\r' <"$FB_STDOUT" >"$FB_LOG/batch-$1.out"
+  for want in "Matches current executable:" "check exited with $1"; do
+    grep -qF -- "$want" "$FB_LOG/batch-$1.out" ||
+      fb_fail "check.bat: no line with '$want' in: $(cat -- "$FB_LOG/batch-$1.out")"
+  done
+}
+check_from_batch 0
+
+# folderbeaconw.exe follows links and nothing else; run from the Linux side
+# its error output is a file, so it writes there and shows no box.
+fbw_run 60 "$handler" --install
+fb_expect_eq "folderbeaconw.exe --install: exit status" "$FB_STATUS" 2
+grep -qF -- "folderbeacon.exe --install, --uninstall or --check" "$FB_STDERR" ||
+  fb_fail "folderbeaconw.exe --install does not point to folderbeacon.exe: $(cat -- "$FB_STDERR")"
 
 # make_link PATH: the link folderbeacon-link.exe makes for a Linux path, in LINK.
 make_link() {
@@ -140,15 +179,60 @@ shown "per-user command line" "Per user" notes.txt
 # Windows a user's own classes come first), so the same key is written there,
 # as an administrator deploys it for every user of a machine.
 machine_key='HKLM\Software\Classes\folderbeacon'
-for args in "$machine_key|/ve|/d|URL:FolderBeacon" "$machine_key|/v|URL Protocol|/d|" \
-  "$machine_key\\shell\\open\\command|/ve|/d|$command_want"; do
-  IFS='|' read -r -a argv <<<"$args"
-  [[ $args == *'|' ]] && argv+=("")
-  fbw_run 60 reg add "${argv[@]}" /f
-  fb_expect_eq "reg add ${argv[*]}: exit status" "$FB_STATUS" 0 || cat -- "$FB_STDERR" >&2
-done
-reg_value "$machine_key\\shell\\open\\command" /ve
-fb_expect_eq "machine-wide command" "$REG_VALUE" "$command_want"
+# machine_command COMMAND: the machine-wide key, running COMMAND.
+machine_command() {
+  local args argv
+  for args in "$machine_key|/ve|/d|URL:FolderBeacon" "$machine_key|/v|URL Protocol|/d|" \
+    "$machine_key\\shell\\open\\command|/ve|/d|$1"; do
+    IFS='|' read -r -a argv <<<"$args"
+    [[ $args == *'|' ]] && argv+=("")
+    fbw_run 60 reg add "${argv[@]}" /f
+    fb_expect_eq "reg add ${argv[*]}: exit status" "$FB_STATUS" 0 || cat -- "$FB_STDERR" >&2
+  done
+  reg_value "$machine_key\\shell\\open\\command" /ve
+  fb_expect_eq "machine-wide command" "$REG_VALUE" "$1"
+}
+
+# watch_consoles NAME: the probe watches for visible console windows (class
+# WineConsoleClass, which wine gives a console program that the shell
+# starts) from now until unwatch_consoles; programs started from here share
+# no console of theirs and show none. unwatch_consoles: the titles of the
+# windows seen, in CONSOLES.
+watch_consoles() {
+  WATCH_STOP=$FB_LOG/watch-$1.stop WATCH_OUT=$FB_LOG/watch-$1.out
+  timeout --kill-after=5 200 wine64 "$probe" watch 180 WineConsoleClass "$(fbw_path "$WATCH_STOP")" \
+    </dev/null >"$WATCH_OUT" 2>"$FB_LOG/watch-$1.err" &
+  WATCH_PID=$!
+  # shellcheck disable=SC2317  # called through fb_wait_until
+  _watching() { grep -qs '^watching' "$WATCH_OUT" || ! kill -0 "$WATCH_PID" 2>/dev/null; }
+  fb_wait_until 30 _watching
+  grep -q '^watching' "$WATCH_OUT" || fb_die "the probe does not watch: $(cat -- "$FB_LOG/watch-$1.err")"
+}
+unwatch_consoles() {
+  : >"$WATCH_STOP"
+  wait "$WATCH_PID"
+  fb_expect_eq "probe watch: exit status" "$?" 0 || cat -- "${WATCH_OUT%.out}.err" >&2
+  CONSOLES=$(awk -F'\t' '$1 == "seen" { print $3 }' "$WATCH_OUT")
+}
+
+# The watch sees a console window where there is one: a key that runs the
+# console program, as an earlier install wrote it.
+machine_command "$command_console"
+make_link "$files/Per user/notes.txt"
+fbw_run 60 "$probe" close 30
+watch_consoles console
+fb_pace_link
+start=$EPOCHREALTIME
+fbw_run 60 start /wait "$LINK"
+fb_expect_eq "the console program: start /wait $LINK: exit status" "$FB_STATUS" 0
+shown "the console program: start $LINK" "Per user" notes.txt
+console_seconds=$(fbw_seconds_since "$start")
+unwatch_consoles
+[ -n "$CONSOLES" ] || fb_fail "the probe saw no console window of the console program: $(cat -- "$WATCH_OUT")"
+fb_log "the console program, followed and read back in $console_seconds s, showed console windows: $CONSOLES"
+
+machine_command "$command_want"
+watch_consoles handler
 
 # PATH|FOLDER SHOWN|ITEM SELECTED
 cases=(
@@ -165,12 +249,15 @@ for case in "${cases[@]}"; do
   fb_log "start $LINK"
   fb_pace_link
   start=$EPOCHREALTIME
-  fbw_run 60 start "$LINK"
-  fb_expect_eq "start $LINK: exit status" "$FB_STATUS" 0 || cat -- "$FB_STDOUT" "$FB_STDERR" >&2
+  # Waiting for the program, so that the watch covers the whole of its run.
+  fbw_run 60 start /wait "$LINK"
+  fb_expect_eq "start /wait $LINK: exit status" "$FB_STATUS" 0 || cat -- "$FB_STDOUT" "$FB_STDERR" >&2
   shown "start $LINK" "$folder" "$item"
   timings+=("$item $(fbw_seconds_since "$start") s")
 done
 fb_log "followed and read back in: $(IFS=,; printf '%s' "${timings[*]}")"
+unwatch_consoles
+[ -z "$CONSOLES" ] || fb_fail "links followed through folderbeaconw.exe showed console windows: $CONSOLES"
 
 # Nothing ran.
 fbw_expect_none_ran "$probe" "$files/programs" "following the link to"
@@ -230,6 +317,10 @@ fbw_run 60 reg export 'HKCU\Software\Classes' "$(fbw_path "$FB_LOG/classes-after
 fb_expect_eq "reg export after --uninstall: exit status" "$FB_STATUS" 0
 cmp -s -- "$FB_LOG/classes-before.reg" "$FB_LOG/classes-after.reg" ||
   fb_fail "HKCU\\Software\\Classes differs after --uninstall: $(diff <(iconv -f UTF-16 -t UTF-8 "$FB_LOG/classes-before.reg") <(iconv -f UTF-16 -t UTF-8 "$FB_LOG/classes-after.reg"))"
+# With neither key, links reach no FolderBeacon: the batch file sees 1.
+fbw_run 60 reg delete "$machine_key" /f
+fb_expect_eq "reg delete $machine_key: exit status" "$FB_STATUS" 0
+check_from_batch 1
 
 fb_log "test took $(fbw_seconds_since "$test_start") s (prefix ${FBW_INIT_SECONDS} s, session ${FBW_SESSION_SECONDS} s)"
 fb_finish

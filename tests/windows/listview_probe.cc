@@ -19,23 +19,55 @@
 //                                           line COMMAND exactly, as the
 //                                           shell runs a handler's command;
 //                                           waits for it, its exit status
+//   listview_probe watch SECONDS CLASS STOP looks, every 10 ms, for visible
+//                                           top-level windows of CLASS until
+//                                           the file STOP exists (1 if it
+//                                           does not within SECONDS); writes
+//                                           a line once it looks, then each
+//                                           window it sees, once
+//   listview_probe launch SECONDS COMMAND...
+//                                           each COMMAND started with
+//                                           CreateProcessW, all before any
+//                                           is waited for, from a process
+//                                           with no console (the probe
+//                                           lets go of its own), as
+//                                           Explorer runs a verb's command
+//                                           once per selected item; waits
+//                                           for them all and writes each
+//                                           console window seen meanwhile
+//   listview_probe window SECONDS CLASS     waits until a visible top-level
+//                                           window of CLASS is there
+//   listview_probe clipboard SECONDS        the clipboard's text and HTML
+//                                           Format (OpenClipboard retried)
+//   listview_probe empty SECONDS            empties the clipboard, as a
+//                                           copy in another program does
 //
 // Output is UTF-8, lines end in "\n", fields are separated by a tab:
 //   window<TAB>DIR
 //   selected<TAB>DIR<TAB>ITEM
 //   focused<TAB>DIR<TAB>ITEM
 //   box<TAB>TITLE, then text<TAB>TEXT for each text in the box
+//   watching<TAB>CLASS, then seen<TAB>CLASS<TAB>TITLE
+//   console<TAB>TITLE     a visible console window (WineConsoleClass or
+//                         ConsoleWindowClass)
+//   text<TAB>LINE         a line of CF_UNICODETEXT (split at CRLF)
+//   html<TAB>LINE         a line of HTML Format, header included
+//   fragment<TAB>LINE     a line of the bytes between its StartFragment and
+//                         EndFragment offsets, as a program pasting it reads
 // DIR is the text of the window's address box, or its title when it has none:
 // under wine both are the folder's display name (its last component), so a
 // test gives each folder it shows a name of its own.
 // Exit status: 0 done, 1 not found or failed (with a message on standard
-// error), 2 usage; for spawn, the command's own.
+// error), 2 usage; for spawn, the command's own; for launch, the first
+// command's status that is not 0.
 #include <windows.h>
 // After windows.h:
 #include <commctrl.h>
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -373,9 +405,204 @@ int Spawn(double seconds, const wchar_t* command) {
   return static_cast<int>(status);
 }
 
+// A window that shows for a moment is seen: the title is read as soon as
+// the window is found, and a window is written once however long it stays.
+int Watch(double seconds, const std::wstring& name, const wchar_t* stop) {
+  struct Search {
+    const std::wstring* name;
+    std::vector<HWND> found;
+  } search{&name, {}};
+  std::vector<HWND> seen;
+  bool watching = false;
+  ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+  while (GetFileAttributesW(stop) == INVALID_FILE_ATTRIBUTES) {
+    if (GetTickCount64() >= deadline) {
+      Err(L"listview_probe: the stop file did not appear in time\n");
+      return 1;
+    }
+    search.found.clear();
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          if (IsWindowVisible(window) && ClassOf(window) == *s->name) s->found.push_back(window);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    for (HWND window : search.found) {
+      bool known = false;
+      for (HWND old : seen) known = known || old == window;
+      if (known) continue;
+      seen.push_back(window);
+      Out(L"seen\t" + name + L"\t" + TextOf(window) + L"\n");
+    }
+    if (!watching) Out(L"watching\t" + name + L"\n");
+    watching = true;
+    Sleep(10);
+  }
+  return 0;
+}
+
+// The titles of the visible console windows, added to `seen`.
+void AddConsoles(std::vector<std::wstring>* seen) {
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        const std::wstring name = ClassOf(window);
+        if (IsWindowVisible(window) && (name == L"WineConsoleClass" || name == L"ConsoleWindowClass")) {
+          auto* titles = reinterpret_cast<std::vector<std::wstring>*>(data);
+          const std::wstring title = TextOf(window);
+          bool known = false;
+          for (const std::wstring& t : *titles) known = known || t == title;
+          if (!known) titles->push_back(title);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(seen));
+}
+
+int Launch(double seconds, int count, wchar_t** commands) {
+  // Explorer has neither a console nor standard handles, which a program
+  // it starts would otherwise be given.
+  FreeConsole();
+  const DWORD kStd[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  HANDLE saved[3];
+  for (int i = 0; i < 3; ++i) {
+    saved[i] = GetStdHandle(kStd[i]);
+    SetStdHandle(kStd[i], nullptr);
+  }
+  std::vector<HANDLE> processes;
+  std::vector<DWORD> failures;
+  int status = 0;
+  for (int i = 0; i < count; ++i) {
+    std::wstring line = commands[i];  // CreateProcessW may write into it
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+      failures.push_back(GetLastError());
+      continue;
+    }
+    CloseHandle(process.hThread);
+    processes.push_back(process.hProcess);
+  }
+  for (int i = 0; i < 3; ++i) SetStdHandle(kStd[i], saved[i]);
+  for (DWORD failure : failures) {
+    Err(L"listview_probe: CreateProcessW " + Hex(failure) + L"\n");
+    status = 1;
+  }
+  std::vector<std::wstring> consoles;
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+  for (HANDLE process : processes) {
+    // Looks for console windows while the commands run.
+    DWORD waited = WAIT_TIMEOUT;
+    while (waited == WAIT_TIMEOUT && GetTickCount64() < deadline) {
+      AddConsoles(&consoles);
+      waited = WaitForSingleObject(process, 10);
+    }
+    DWORD code = 1;
+    if (waited != WAIT_OBJECT_0) {
+      Err(L"listview_probe: a command did not end in time\n");
+    } else if (!GetExitCodeProcess(process, &code)) {
+      code = 1;
+    }
+    if (status == 0) status = static_cast<int>(code);
+    CloseHandle(process);
+  }
+  AddConsoles(&consoles);
+  std::wstring out;
+  for (const std::wstring& title : consoles) out += L"console\t" + title + L"\n";
+  Out(out);
+  return status;
+}
+
+// Each line of `text` (split at "\r\n") as LABEL<TAB>LINE.
+std::wstring Lines(const std::wstring& label, const std::wstring& text) {
+  std::wstring out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(L"\r\n", start);
+    if (end == std::wstring::npos) end = text.size();
+    out += label + L"\t" + text.substr(start, end - start) + L"\n";
+    start = end + 2;
+  }
+  return out;
+}
+
+std::wstring FromUtf8(const std::string& bytes) {
+  if (bytes.empty()) return {};
+  int size = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), size);
+  return out;
+}
+
+// The number after "NAME:" in the CF_HTML header, or npos.
+size_t HeaderOffset(const std::string& html, const std::string& name) {
+  const size_t at = html.find(name + ":");
+  if (at == std::string::npos) return std::string::npos;
+  return std::strtoul(html.c_str() + at + name.size() + 1, nullptr, 10);
+}
+
+bool OpenClipboardWithin(double seconds) {
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+  while (!OpenClipboard(nullptr)) {
+    if (GetTickCount64() >= deadline) {
+      Err(L"listview_probe: OpenClipboard " + Hex(GetLastError()) + L"\n");
+      return false;
+    }
+    Sleep(50);
+  }
+  return true;
+}
+
+int EmptyTheClipboard(double seconds) {
+  if (!OpenClipboardWithin(seconds)) return 1;
+  const bool emptied = EmptyClipboard();
+  CloseClipboard();
+  return emptied ? 0 : 1;
+}
+
+int Clipboard(double seconds) {
+  if (!OpenClipboardWithin(seconds)) return 1;
+  std::wstring out;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+      out += Lines(L"text", text);
+      GlobalUnlock(data);
+    }
+  }
+  if (HANDLE data = GetClipboardData(RegisterClipboardFormatW(L"HTML Format"))) {
+    if (const auto* bytes = static_cast<const char*>(GlobalLock(data))) {
+      const std::string html(bytes, strnlen(bytes, GlobalSize(data)));
+      GlobalUnlock(data);
+      out += Lines(L"html", FromUtf8(html));
+      const size_t start = HeaderOffset(html, "StartFragment"), end = HeaderOffset(html, "EndFragment");
+      if (start <= end && end <= html.size())
+        out += Lines(L"fragment", FromUtf8(html.substr(start, end - start)));
+    }
+  }
+  CloseClipboard();
+  Out(out);
+  return 0;
+}
+
+int WaitForWindow(double seconds, const wchar_t* name) {
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+  for (;;) {
+    HWND window = FindWindowW(name, nullptr);
+    if (window != nullptr && IsWindowVisible(window)) return 0;
+    if (GetTickCount64() >= deadline) {
+      Err(L"listview_probe: no window of class " + std::wstring(name) + L"\n");
+      return 1;
+    }
+    Sleep(50);
+  }
+}
+
 int Usage() {
   Err(L"usage: listview_probe list | wait SECONDS ITEM [DIR] | reveal PATH | close SECONDS"
-      L" | box SECONDS | spawn SECONDS COMMAND\n");
+      L" | box SECONDS | spawn SECONDS COMMAND | watch SECONDS CLASS STOP | launch SECONDS COMMAND..."
+      L" | window SECONDS CLASS | clipboard SECONDS | empty SECONDS\n");
   return 2;
 }
 
@@ -395,5 +622,11 @@ int wmain(int argc, wchar_t** argv) {
   if (mode == L"close" && argc == 3 && Seconds(argv[2], &seconds)) return Close(seconds);
   if (mode == L"box" && argc == 3 && Seconds(argv[2], &seconds)) return Box(seconds);
   if (mode == L"spawn" && argc == 4 && Seconds(argv[2], &seconds)) return Spawn(seconds, argv[3]);
+  if (mode == L"watch" && argc == 5 && Seconds(argv[2], &seconds)) return Watch(seconds, argv[3], argv[4]);
+  if (mode == L"launch" && argc >= 4 && Seconds(argv[2], &seconds))
+    return Launch(seconds, argc - 3, argv + 3);
+  if (mode == L"window" && argc == 4 && Seconds(argv[2], &seconds)) return WaitForWindow(seconds, argv[3]);
+  if (mode == L"empty" && argc == 3 && Seconds(argv[2], &seconds)) return EmptyTheClipboard(seconds);
+  if (mode == L"clipboard" && argc == 3 && Seconds(argv[2], &seconds)) return Clipboard(seconds);
   return Usage();
 }

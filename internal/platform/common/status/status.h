@@ -38,6 +38,10 @@ struct Status {
   /// Links reach FolderBeacon through the system-wide handler; never set
   /// together with Installed.
   bool SystemWide = false;
+  /// Whether the file manager offers "Copy FolderBeacon link", in a few
+  /// words ("yes", "no", or what is missing); empty where the platform does
+  /// not tell it.
+  std::string CopyLinkVerb;
   std::vector<std::string> Notes;
 };
 

@@ -2,6 +2,8 @@
 // HKCU\Software\Classes\folderbeacon, which Windows takes before the
 // machine-wide HKLM\Software\Classes\folderbeacon that an installer or an
 // administrator writes. Only what FolderBeacon wrote is ever changed.
+#include <windows.h>
+
 #include "internal/base/text.h"
 #include "internal/platform/windows/manager/manager.h"
 
@@ -13,6 +15,17 @@ constexpr std::string_view kClassDescription = "URL:FolderBeacon";
 
 std::string userKeyName() { return "HKCU\\" + std::string(kClassKey); }
 std::string machineKeyName() { return "HKLM\\" + std::string(kClassKey); }
+
+// The console program and the link handler beside it. A key that runs the
+// console program (as an earlier install wrote it) is FolderBeacon's too,
+// but every link it follows shows a console window.
+constexpr std::string_view kConsoleProgram = "folderbeacon.exe";
+constexpr std::string_view kLinkHandler = "folderbeaconw.exe";
+
+std::string_view fileNameOf(std::string_view program) {
+  const size_t slash = program.find_last_of("\\/");
+  return slash == std::string_view::npos ? program : program.substr(slash + 1);
+}
 
 const std::string kShellKey = std::string(kClassKey) + "\\shell";
 const std::string kOpenKey = kShellKey + "\\open";
@@ -57,9 +70,17 @@ std::string ProgramOfCommand(std::string_view command) {
 }
 
 bool IsFolderBeacon(std::string_view program) {
-  const size_t slash = program.find_last_of("\\/");
-  return base::EqualFold(slash == std::string_view::npos ? program : program.substr(slash + 1),
-                         "folderbeacon.exe");
+  return base::EqualFold(fileNameOf(program), kConsoleProgram) ||
+         base::EqualFold(fileNameOf(program), kLinkHandler);
+}
+
+std::string ProgramBeside(std::string_view executablePath, std::string_view name) {
+  const std::string_view file = fileNameOf(executablePath);
+  return std::string(executablePath.substr(0, executablePath.size() - file.size())) + std::string(name);
+}
+
+std::string LinkHandlerBeside(std::string_view executablePath) {
+  return ProgramBeside(executablePath, kLinkHandler);
 }
 
 std::string HandlerCommand(std::string_view executablePath) {
@@ -70,16 +91,38 @@ Error Manager::Install(const std::string& executablePath) const {
   if (foreign(registry, Hive::kCurrentUser)) {
     return foreignLeft(registry, "links still go there; remove that key to install FolderBeacon");
   }
+  const std::string handler = LinkHandlerBeside(executablePath);
+  const std::string verbProgram = VerbProgramBeside(executablePath);
+  if (Error err = needProgram(handler, "the program that follows links"); !err.ok()) return err;
+  if (Error err = canInstallVerb(verbProgram); !err.ok()) return err;
+  if (Error err = installScheme(handler); !err.ok()) return err;
+  return installVerb(verbProgram);
+}
+
+Error Manager::needProgram(const std::string& program, std::string_view role) const {
+  const std::optional<std::uint32_t> attributes = shell.attributes(program);
+  if (attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return {};
+  return Error::New("cannot install: " + program + " is missing (" + std::string(role) +
+                    ", which belongs beside folderbeacon.exe); nothing was installed");
+}
+
+Error Manager::installScheme(const std::string& handler) const {
   const std::string classKey(kClassKey);
   if (Error err = registry.write(Hive::kCurrentUser, classKey, "", std::string(kClassDescription));
       !err.ok()) {
     return err;
   }
   if (Error err = registry.write(Hive::kCurrentUser, classKey, "URL Protocol", ""); !err.ok()) return err;
-  return registry.write(Hive::kCurrentUser, std::string(kCommandKey), "", HandlerCommand(executablePath));
+  return registry.write(Hive::kCurrentUser, std::string(kCommandKey), "", HandlerCommand(handler));
 }
 
 Error Manager::Uninstall() const {
+  const Error verb = uninstallVerb();
+  if (Error err = uninstallScheme(); !err.ok()) return err;
+  return verb;
+}
+
+Error Manager::uninstallScheme() const {
   if (!registry.exists(Hive::kCurrentUser, std::string(kClassKey))) return {};
   if (foreign(registry, Hive::kCurrentUser)) return foreignLeft(registry, "nothing was removed");
   const std::string classKey(kClassKey);
@@ -132,8 +175,8 @@ Result<status::Status> Manager::Status(const std::string& executablePath) const 
   const std::optional<std::string>& used = user ? user : machine;
   if (used) {
     st.HandlerTarget = ProgramOfCommand(*used);
-    st.MatchesCurrentExecutable =
-        status::SameExecutable(url_parser::Platform::kWindows, st.HandlerTarget, executablePath);
+    st.MatchesCurrentExecutable = status::SameExecutable(url_parser::Platform::kWindows, st.HandlerTarget,
+                                                         LinkHandlerBeside(executablePath));
     st.Notes.push_back(std::string("Windows uses the ") +
                        (user ? "per-user key, which takes precedence" : "machine-wide key"));
     if (used->find("\"%1\"") == std::string::npos) {
@@ -145,6 +188,11 @@ Result<status::Status> Manager::Status(const std::string& executablePath) const 
   if (used && !IsFolderBeacon(st.HandlerTarget)) {
     st.Notes.push_back("links go to " + st.HandlerTarget + ", not to FolderBeacon");
   }
+  if (used && base::EqualFold(fileNameOf(st.HandlerTarget), kConsoleProgram)) {
+    st.Notes.push_back(
+        "links reach a FolderBeacon but show a console window: the key runs the console program, not " +
+        std::string(kLinkHandler) + "; folderbeacon --install mends it");
+  }
   // What tells the servers whose shares links may show.
   const KnownServers known = knownServers();
   std::vector<std::string> listed, mapped;
@@ -154,6 +202,7 @@ Result<status::Status> Manager::Status(const std::string& executablePath) const 
                      countedList(listed));
   st.Notes.push_back("drives mapped to shares: " + countedList(mapped) +
                      "; files on shares of other servers are not shown");
+  verbStatus(st);
   st.Notes = status::CleanNotes(st.Notes);
   return {st, {}};
 }

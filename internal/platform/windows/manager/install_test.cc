@@ -19,7 +19,11 @@ const std::string kCommand(kCommandKey);
 const std::string kShell = kClass + "\\shell";
 const std::string kOpen = kShell + "\\open";
 const std::string kExe = R"(C:\Users\me\FolderBeacon\folderbeacon.exe)";
-const std::string kOurs = R"("C:\Users\me\FolderBeacon\folderbeacon.exe" "%1")";
+const std::string kHandler = R"(C:\Users\me\FolderBeacon\folderbeaconw.exe)";
+const std::string kOurs = R"("C:\Users\me\FolderBeacon\folderbeaconw.exe" "%1")";
+// The key as an install wrote it that ran the console program: FolderBeacon's
+// too.
+const std::string kConsole = R"("C:\Users\me\FolderBeacon\folderbeacon.exe" "%1")";
 
 // The keys above the class key, which are not FolderBeacon's.
 Keys software(Hive hive) { return {{{hive, "Software"}, {}}, {{hive, "Software\\Classes"}, {}}}; }
@@ -37,7 +41,9 @@ TEST(Install, WritesThePerUserKeyAndUninstallTakesOnlyItBack) {
   FakeRegistry registry;
   registry.keys = software(Hive::kCurrentUser);
   ASSERT_TRUE(registry.manager().Install(kExe).ok());
-  EXPECT_EQ(registry.keys, ourKeys(kOurs));
+  Keys written = ourKeys(kOurs);
+  written.merge(VerbKeys(R"(C:\Users\me\FolderBeacon\folderbeacon-linkw.exe)"));
+  EXPECT_EQ(registry.keys, written);
   ASSERT_TRUE(registry.manager().Uninstall().ok());
   EXPECT_EQ(registry.keys, software(Hive::kCurrentUser));
   // Nothing to take back is no failure.
@@ -45,17 +51,42 @@ TEST(Install, WritesThePerUserKeyAndUninstallTakesOnlyItBack) {
   EXPECT_EQ(registry.keys, software(Hive::kCurrentUser));
 }
 
-TEST(Install, ReplacesAnEarlierFolderBeaconAndKeepsWhatOthersAdded) {
+TEST(Install, NeedsTheLinkHandlerBesideItAndWritesNothingWithout) {
   FakeRegistry registry;
-  registry.keys = ourKeys(R"("D:\old\FolderBeacon.EXE" "%1")");
-  registry.keys[{Hive::kCurrentUser, kClass + "\\DefaultIcon"}] = {{"", "icon.ico"}};
-  ASSERT_TRUE(registry.manager().Install(kExe).ok());
-  EXPECT_EQ((registry.keys[{Hive::kCurrentUser, kCommand}]), (Values{{"", kOurs}}));
+  registry.keys = software(Hive::kCurrentUser);
+  registry.missing = {kHandler};
+  EXPECT_EQ(
+      registry.manager().Install(kExe).message(),
+      "cannot install: " + kHandler +
+          " is missing (the program that follows links, which belongs beside folderbeacon.exe); nothing "
+          "was installed");
+  EXPECT_EQ(registry.keys, software(Hive::kCurrentUser));
+}
+
+TEST(Install, ReplacesAnEarlierFolderBeaconAndKeepsWhatOthersAdded) {
+  // An earlier one elsewhere, and the console program beside the link
+  // handler, as an earlier install wrote it.
+  for (const std::string& earlier : {std::string(R"("D:\old\FolderBeacon.EXE" "%1")"),
+                                     std::string(R"("D:\old\FolderBeaconW.exe" "%1")"), kConsole}) {
+    SCOPED_TRACE(earlier);
+    FakeRegistry registry;
+    registry.keys = ourKeys(earlier);
+    registry.keys[{Hive::kCurrentUser, kClass + "\\DefaultIcon"}] = {{"", "icon.ico"}};
+    ASSERT_TRUE(registry.manager().Install(kExe).ok());
+    EXPECT_EQ((registry.keys[{Hive::kCurrentUser, kCommand}]), (Values{{"", kOurs}}));
+    ASSERT_TRUE(registry.manager().Uninstall().ok());
+    Keys left = software(Hive::kCurrentUser);
+    left[{Hive::kCurrentUser, kClass}] = {};
+    left[{Hive::kCurrentUser, kClass + "\\DefaultIcon"}] = {{"", "icon.ico"}};
+    EXPECT_EQ(registry.keys, left);
+  }
+}
+
+TEST(Uninstall, TakesBackAKeyThatRunsTheConsoleProgram) {
+  FakeRegistry registry;
+  registry.keys = ourKeys(kConsole);
   ASSERT_TRUE(registry.manager().Uninstall().ok());
-  Keys left = software(Hive::kCurrentUser);
-  left[{Hive::kCurrentUser, kClass}] = {};
-  left[{Hive::kCurrentUser, kClass + "\\DefaultIcon"}] = {{"", "icon.ico"}};
-  EXPECT_EQ(registry.keys, left);
+  EXPECT_EQ(registry.keys, software(Hive::kCurrentUser));
 }
 
 TEST(Install, LeavesAnotherHandlerAsItIsAndSaysWhoseItIs) {
@@ -84,19 +115,30 @@ TEST(Status, TellsBothKeysAndWhichOneWindowsUses) {
     bool installed, systemWide, matches;
     std::string target, note;
   };
-  const std::string machineOurs = R"("C:\Program Files\FolderBeacon\folderbeacon.exe" "%1")";
+  const std::string machineOurs = R"("C:\Program Files\FolderBeacon\folderbeaconw.exe" "%1")";
+  const std::string machineConsole = R"("C:\Program Files\FolderBeacon\folderbeacon.exe" "%1")";
   const std::string other = R"("C:\Apps\other.exe" "%1")";
+  const std::string console =
+      "links reach a FolderBeacon but show a console window: the key runs the console program, not "
+      "folderbeaconw.exe; folderbeacon --install mends it";
   const std::vector<Case> cases = {
-      {kOurs, std::nullopt, true, false, true, kExe, "Windows uses the per-user key, which takes precedence"},
-      {kOurs, other, true, false, true, kExe, "Windows uses the per-user key, which takes precedence"},
+      {kOurs, std::nullopt, true, false, true, kHandler,
+       "Windows uses the per-user key, which takes precedence"},
+      {kOurs, other, true, false, true, kHandler, "Windows uses the per-user key, which takes precedence"},
       {other, machineOurs, false, false, false, R"(C:\Apps\other.exe)",
        R"(links go to C:\Apps\other.exe, not to FolderBeacon)"},
-      {std::nullopt, machineOurs, false, true, false, R"(C:\Program Files\FolderBeacon\folderbeacon.exe)",
+      {std::nullopt, machineOurs, false, true, false, R"(C:\Program Files\FolderBeacon\folderbeaconw.exe)",
        "Windows uses the machine-wide key"},
+      // A key that runs the console program: links reach it, with a console
+      // window, and it is not the program this one installs.
+      {kConsole, std::nullopt, true, false, false, kExe, console},
+      {kConsole, machineOurs, true, false, false, kExe, console},
+      {std::nullopt, machineConsole, false, true, false, R"(C:\Program Files\FolderBeacon\folderbeacon.exe)",
+       console},
       {std::nullopt, other, false, false, false, R"(C:\Apps\other.exe)", "Windows uses the machine-wide key"},
       {std::nullopt, std::nullopt, false, false, false, "",
        "no key: links reach no program; folderbeacon --install makes the per-user key"},
-      {R"(C:\Users\me\FolderBeacon\folderbeacon.exe %1)", std::nullopt, true, false, true, kExe,
+      {R"(C:\Users\me\FolderBeacon\folderbeaconw.exe %1)", std::nullopt, true, false, true, kHandler,
        "the command does not pass the link as \"%1\": links may not arrive whole"},
   };
   for (const Case& c : cases) {
@@ -152,8 +194,12 @@ TEST(ProgramOfCommand, ReadsTheProgramAsTheShellDoes) {
   EXPECT_EQ(ProgramOfCommand(R"("C:\x.exe)"), R"(C:\x.exe)");
   EXPECT_TRUE(IsFolderBeacon(R"(D:\FolderBeacon.EXE)"));
   EXPECT_TRUE(IsFolderBeacon("folderbeacon.exe"));
+  EXPECT_TRUE(IsFolderBeacon(R"(C:\x\FOLDERBEACONW.exe)"));
+  EXPECT_FALSE(IsFolderBeacon(R"(C:\x\folderbeacon-linkw.exe)"));
+  EXPECT_EQ(LinkHandlerBeside(kExe), kHandler);
+  EXPECT_EQ(LinkHandlerBeside("folderbeacon.exe"), "folderbeaconw.exe");
   EXPECT_FALSE(IsFolderBeacon(R"(C:\folderbeacon.exe.bat)"));
-  EXPECT_EQ(HandlerCommand(kExe), kOurs);
+  EXPECT_EQ(HandlerCommand(kHandler), kOurs);
 }
 
 }  // namespace

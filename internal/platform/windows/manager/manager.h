@@ -80,6 +80,16 @@ struct KnownServers {
 inline constexpr std::string_view kClassKey = "Software\\Classes\\folderbeacon";
 inline constexpr std::string_view kCommandKey = "Software\\Classes\\folderbeacon\\shell\\open\\command";
 
+/// Explorer's "Copy FolderBeacon link": the verb key below each of these
+/// class keys (below HKCU or HKLM), and the program it runs, which ships
+/// beside folderbeacon.exe.
+inline constexpr std::string_view kVerbClasses[] = {"Software\\Classes\\*", "Software\\Classes\\Directory",
+                                                    "Software\\Classes\\Directory\\Background",
+                                                    "Software\\Classes\\Drive"};
+inline constexpr std::string_view kVerbName = "FolderBeacon.CopyLink";
+inline constexpr std::string_view kVerbTitle = "Copy FolderBeacon link";
+inline constexpr std::string_view kVerbProgram = "folderbeacon-linkw.exe";
+
 class Manager final : public platform::Manager {
  public:
   Shell shell;
@@ -105,14 +115,21 @@ class Manager final : public platform::Manager {
   /// Through shell.tell.
   Error Notify(const std::string& summary, const std::string& body) const override;
   /// Writes the per-user class key: its default value "URL:FolderBeacon",
-  /// an empty "URL Protocol" and shell\open\command HandlerCommand. A key
-  /// of another handler stays as it is, and the error says whose it is.
+  /// an empty "URL Protocol" and shell\open\command HandlerCommand of
+  /// LinkHandlerBeside(executablePath); then the per-user verb of each
+  /// kVerbClasses: shell\kVerbName, its default value kVerbTitle and command
+  /// VerbCommand of VerbProgramBeside(executablePath). A key of another
+  /// handler, or a verb that runs another program, stays as it is, and the
+  /// error says whose it is; a missing link handler or verb program is named
+  /// in the error. Nothing is written then.
   Error Install(const std::string& executablePath) const override;
-  /// Removes from the per-user class key what Install writes, and the keys
-  /// left empty; a key of another handler stays, with an error that says so.
+  /// Removes from the per-user class key and the verb keys what Install
+  /// writes, and the keys left empty; a key of another handler stays, with
+  /// an error that says so.
   Error Uninstall() const override;
   /// The per-user and the machine-wide key, which of them Windows uses (the
-  /// per-user one when it has a command) and what it runs; never fails.
+  /// per-user one when it has a command) and what it runs, which matches
+  /// when it is LinkHandlerBeside(executablePath); never fails.
   Result<status::Status> Status(const std::string& executablePath) const override;
   /// The machine-wide class key exists.
   bool HasSystemHandler() const override;
@@ -126,6 +143,17 @@ class Manager final : public platform::Manager {
   /// Shows the file of a share of a known server, or the nearest existing
   /// folder above it on the share.
   Error showOnShare(const url_parser::ShareLink& link) const;
+
+  /// None when `program` is a file; else the error that names it, and what
+  /// it is (`role`), and says that nothing was installed.
+  Error needProgram(const std::string& program, std::string_view role) const;
+  Error installScheme(const std::string& handler) const;
+  Error uninstallScheme() const;
+  // The verb's share of Install, Uninstall and Status (install.cc).
+  Error canInstallVerb(const std::string& program) const;
+  Error installVerb(const std::string& program) const;
+  Error uninstallVerb() const;
+  void verbStatus(status::Status& st) const;
 };
 
 /// A Manager with the real shell, registry and network client.
@@ -134,10 +162,24 @@ Manager New();
 /// The program that a shell\open\command runs: the text in the first pair
 /// of double quotes, else up to the first blank.
 std::string ProgramOfCommand(std::string_view command);
-/// True when the file name of `program` is folderbeacon.exe (any case).
+/// True when the file name of `program` is folderbeacon.exe or
+/// folderbeaconw.exe (any case).
 bool IsFolderBeacon(std::string_view program);
+/// The program named `name` in the folder of `executablePath`.
+std::string ProgramBeside(std::string_view executablePath, std::string_view name);
+/// The link handler, the GUI-subsystem folderbeaconw.exe, in the folder of
+/// `executablePath`.
+std::string LinkHandlerBeside(std::string_view executablePath);
 /// The command that runs `executablePath` with the link: "\"EXE\" \"%1\"".
 std::string HandlerCommand(std::string_view executablePath);
+
+/// The kVerbProgram in the folder of `executablePath`.
+std::string VerbProgramBeside(std::string_view executablePath);
+/// True when the file name of `program` is kVerbProgram (any case).
+bool IsVerbProgram(std::string_view program);
+/// The command of the verb for files, folders and drives:
+/// "\"PROGRAM\" --copy \"%1\""; for a folder's background "%V".
+std::string VerbCommand(std::string_view program, std::string_view verbClass);
 
 /// The server of a network path: the first element ("" when empty) of a
 /// path that starts with two separators ("\" or "/"); nothing for any other

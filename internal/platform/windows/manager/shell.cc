@@ -52,22 +52,8 @@ Error showSelectedIn(const std::string& path) {
   return {};
 }
 
-// True when what this process writes to standard error is read: by a
-// program (a file or a pipe) or by a person at a console that another
-// process, their command prompt, shares. A console of this process's own,
-// which Windows makes for a program that a browser starts, closes with it.
-bool errorsAreRead() {
-  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-  if (err != nullptr && err != INVALID_HANDLE_VALUE) {
-    const DWORD type = GetFileType(err);
-    if (type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE) return true;
-  }
-  DWORD processes[2];
-  return GetConsoleProcessList(processes, 2) > 1;
-}
-
 Error tellInBox(const std::string& summary, const std::string& body) {
-  if (errorsAreRead()) return {};
+  if (base::ErrorOutputIsRead()) return {};
   const std::optional<std::wstring> title = base::Widen(summary);
   const std::optional<std::wstring> text = base::Widen(body);
   if (!title || !text) return Error::New("a message box shows UTF-8 text only");

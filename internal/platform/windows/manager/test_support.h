@@ -1,9 +1,11 @@
-// The fakes of the Windows Manager's tests: a registry and a network
-// client in memory.
+// The fakes of the Windows Manager's tests: a registry, a network client
+// and the files that are missing, in memory.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,10 +23,17 @@ struct FakeRegistry {
 
   /// Drives mapped to shares, as the network client tells them.
   std::map<std::string, std::string> drives;
+  /// The files that are not there; every other path is a file.
+  std::set<std::string> missing;
 
-  /// A Manager with this registry and network client; its shell is unset.
+  /// A Manager with this registry and network client; its shell tells
+  /// attributes by `missing` and is otherwise unset.
   Manager manager() {
     Manager m;
+    m.shell.attributes = [this](const std::string& path) -> std::optional<std::uint32_t> {
+      if (missing.count(path) > 0) return std::nullopt;
+      return 0x80;  // FILE_ATTRIBUTE_NORMAL
+    };
     m.network.connectionOf = [this](const std::string& drive) -> std::optional<std::string> {
       const auto it = drives.find(drive);
       if (it == drives.end()) return std::nullopt;
@@ -71,5 +80,19 @@ struct FakeRegistry {
     return m;
   }
 };
+
+// The keys of Explorer's verb as Install writes them below HKCU, running
+// `program`: each class key, its shell key, the verb and its command.
+inline Keys VerbKeys(const std::string& program) {
+  Keys keys;
+  for (std::string_view verbClass : kVerbClasses) {
+    const std::string cls(verbClass), verb = cls + "\\shell\\" + std::string(kVerbName);
+    keys[{Hive::kCurrentUser, cls}];
+    keys[{Hive::kCurrentUser, cls + "\\shell"}];
+    keys[{Hive::kCurrentUser, verb}] = {{"", std::string(kVerbTitle)}};
+    keys[{Hive::kCurrentUser, verb + "\\command"}] = {{"", VerbCommand(program, verbClass)}};
+  }
+  return keys;
+}
 
 }  // namespace folderbeacon::platform::windows_manager
