@@ -22,9 +22,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/wine_lib.sh"
 fbw_setup "$1"
 msi=${2:-}
 probe=${FB_WINDOWS_PROBE:-}
-for tool in "$msi" "$probe"; do
-  [ -f "$tool" ] || fb_die "no such file: '$tool' (usage: msi_test.sh FOLDERBEACON_EXE MSI)"
-done
+[ -f "$probe" ] || fb_die "no such file: '$probe' (set FB_WINDOWS_PROBE)"
+# The package is built only where wixl is (msitools).
+if [ ! -f "$msi" ]; then
+  fbw_need wixl
+  fb_die "no such file: '$msi' (usage: msi_test.sh FOLDERBEACON_EXE MSI)"
+fi
 test_start=$EPOCHREALTIME
 
 files=$FB_ROOT/files
@@ -32,18 +35,6 @@ mkdir -p -- "$files/Deployed reports" || fb_die "cannot create the files"
 printf 'report\n' >"$files/Deployed reports/Q3 100%.txt"
 
 fbw_start
-
-# reg_value KEY [/v NAME | /ve]: the data of one REG_SZ value, in REG_VALUE
-# (status 1 when there is none). reg.exe prints "    NAME    REG_SZ    DATA".
-reg_value() {
-  local key=$1
-  shift
-  REG_VALUE=""
-  fbw_run 60 reg query "$key" "$@"
-  [ "$FB_STATUS" -eq 0 ] || return 1
-  REG_VALUE=$(tr -d '\r' <"$FB_STDOUT" | awk -F'    ' '$3 == "REG_SZ" { sub(/^    [^ ].*    REG_SZ    /, ""); print; exit }')
-  grep -q 'REG_SZ' "$FB_STDOUT"
-}
 
 # A new prefix has no HKLM\SOFTWARE\Policies, which Windows has: made first,
 # so that what the package leaves is all the exports before and after
@@ -83,7 +74,7 @@ values=(
 )
 for case in "${values[@]}"; do
   IFS='|' read -r key name want <<<"$case"
-  if [ "$name" = /ve ]; then reg_value "$key" /ve; else reg_value "$key" /v "$name"; fi ||
+  if [ "$name" = /ve ]; then fbw_reg_value "$key" /ve; else fbw_reg_value "$key" /v "$name"; fi ||
     fb_fail "$key: no value ${name}: $(cat -- "$FB_STDOUT" "$FB_STDERR")"
   fb_expect_eq "$key ${name}" "$REG_VALUE" "$want"
 done
@@ -92,11 +83,15 @@ done
 fbw_run 60 "$install_dir/folderbeacon-link.exe" "$(fbw_path "$files/Deployed reports/Q3 100%.txt")"
 link=$(tr -d '\r' <"$FB_STDOUT" | head -n 1)
 [[ $link == folderbeacon:* ]] || fb_die "folderbeacon-link.exe made no link: $link"
+fbw_watch_consoles "$probe" link
 fb_pace_link
-fbw_run 60 start "$link"
-fb_expect_eq "start $link: exit status" "$FB_STATUS" 0 || cat -- "$FB_STDOUT" "$FB_STDERR" >&2
+# Waiting for the program, so that the watch covers the whole of its run.
+fbw_run 60 start /wait "$link"
+fb_expect_eq "start /wait $link: exit status" "$FB_STATUS" 0 || cat -- "$FB_STDOUT" "$FB_STDERR" >&2
 fbw_run 60 "$probe" wait 30 "Q3 100%.txt" "Deployed reports"
 fb_expect_eq "start $link: the item selected" "$FB_STATUS" 0 || cat -- "$FB_STDOUT" "$FB_STDERR" >&2
+fbw_unwatch_consoles
+[ -z "$CONSOLES" ] || fb_fail "the link showed console windows: $CONSOLES"
 
 
 # --- --check
