@@ -189,6 +189,7 @@ fbw_reg_value() {
   REG_VALUE=""
   fbw_run 60 reg query "$key" "$@"
   [ "$FB_STATUS" -eq 0 ] || return 1
+  # shellcheck disable=SC2034  # read by the test scripts
   REG_VALUE=$(tr -d '\r' <"$FB_STDOUT" | awk -F'    ' '$3 == "REG_SZ" { sub(/^    [^ ].*    REG_SZ    /, ""); print; exit }')
   grep -q 'REG_SZ' "$FB_STDOUT"
 }
