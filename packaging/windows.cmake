@@ -37,3 +37,34 @@ set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack_checks.cmake
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+# The Windows Installer package for every user of a machine
+# (folderbeacon.wxs.in), built with the programs when wixl is there (it comes
+# with Debian's msitools, in the "windows" package set):
+#   folderbeacon-<version>-x64.msi
+# wixl reads every file by a name relative to the folder it runs in: msi/
+# holds the stripped programs, as the zip holds them, and the texts.
+find_program(FOLDERBEACON_WIXL wixl)
+set(FOLDERBEACON_MSI_VERSION ${PROJECT_VERSION})
+set(msi_dir ${PROJECT_BINARY_DIR}/msi)
+set(msi ${PROJECT_BINARY_DIR}/folderbeacon-${PROJECT_VERSION}-x64.msi)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/folderbeacon.wxs.in ${msi_dir}/folderbeacon.wxs @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${msi_dir}/LICENSE.txt COPYONLY)
+configure_file(${PROJECT_SOURCE_DIR}/docs/windows.md ${msi_dir}/README-Windows.md COPYONLY)
+set(msi_programs folderbeacon folderbeaconw folderbeacon-link folderbeacon-linkw)
+set(strip_programs)
+foreach(program IN LISTS msi_programs)
+  list(APPEND strip_programs COMMAND ${CMAKE_STRIP} -o ${msi_dir}/${program}.exe $<TARGET_FILE:${program}>)
+endforeach()
+if(FOLDERBEACON_WIXL)
+  add_custom_command(OUTPUT ${msi}
+    ${strip_programs}
+    COMMAND ${FOLDERBEACON_WIXL} --arch x64 -o ${msi} folderbeacon.wxs
+    WORKING_DIRECTORY ${msi_dir}
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/folderbeacon.wxs.in ${msi_dir}/folderbeacon.wxs
+            ${msi_dir}/LICENSE.txt ${msi_dir}/README-Windows.md ${msi_programs}
+    COMMENT "Windows Installer package: wixl" VERBATIM)
+  add_custom_target(msi ALL DEPENDS ${msi})
+else()
+  message(STATUS "wixl not found: no Windows Installer package (./scripts/install-deps.sh windows)")
+endif()

@@ -56,7 +56,7 @@ shares="samba gvfs-backends gvfs-fuse iproute2 kio-extras"
 # (the "build" set makes the Unicode tables on this machine), Xvfb, the X
 # server wine's explorer windows open on in the real tests, and strace, which
 # shows the files a program under wine reaches for a share's path.
-windows="g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb strace"
+windows="g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb strace msitools wixl"
 
 # Packages installed with their recommendations, and those without.
 heavy=""

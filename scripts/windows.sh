@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Windows build, cross-compiled with mingw-w64, and its unit tests under
 # wine, headless:
-#   scripts/windows.sh build   configures and builds build-windows/ and its zip
+#   scripts/windows.sh build   configures and builds build-windows/, its zip
 #                              (build-windows/folderbeacon-VERSION-windows-x86_64.zip)
+#                              and its Windows Installer package
+#                              (build-windows/folderbeacon-VERSION-x64.msi)
 #   scripts/windows.sh test    builds, then runs the unit tests under wine,
 #                              then the real tests (tests/windows) on Xvfb
 # Both install the packages first (./scripts/install-deps.sh windows, through
@@ -50,7 +52,7 @@ stage "build for Windows"
 cmake --build build-windows
 stage "zip: cpack"
 (cd build-windows && cpack --config CPackConfig.cmake > cpack.log) || { cat build-windows/cpack.log >&2; exit 1; }
-ls build-windows/folderbeacon-*-windows-x86_64.zip
+ls build-windows/folderbeacon-*-windows-x86_64.zip build-windows/folderbeacon-*-x64.msi
 [ "$mode" = test ] || exit 0
 
 stage "wine: a new prefix"

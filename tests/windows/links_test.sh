@@ -85,18 +85,6 @@ command_want="\"$handler_windows\" \"%1\""
 command_console="\"$exe_windows\" \"%1\""
 user_key='HKCU\Software\Classes\folderbeacon'
 
-# reg_value KEY [/v NAME | /ve]: the data of one REG_SZ value, in REG_VALUE
-# (status 1 when there is none). reg.exe prints "    NAME    REG_SZ    DATA".
-reg_value() {
-  local key=$1
-  shift
-  REG_VALUE=""
-  fbw_run 60 reg query "$key" "$@"
-  [ "$FB_STATUS" -eq 0 ] || return 1
-  REG_VALUE=$(tr -d '\r' <"$FB_STDOUT" | awk -F'    ' '$3 == "REG_SZ" { sub(/^    [^ ].*    REG_SZ    /, ""); print; exit }')
-  grep -q 'REG_SZ' "$FB_STDOUT"
-}
-
 # A new wine prefix has no HKCU\Software\Classes, which Windows always has:
 # it is made first, so that what --install and --uninstall leave there is
 # all that the exports before and after differ by. reg.exe exports UTF-16;
@@ -111,11 +99,11 @@ fbw_run 60 "$exe" --install
 fb_expect_eq "--install: exit status" "$FB_STATUS" 0 || cat -- "$FB_STDOUT" "$FB_STDERR" >&2
 for case in "/ve||URL:FolderBeacon" "/v|URL Protocol|"; do
   IFS='|' read -r option name want <<<"$case"
-  if [ "$option" = /ve ]; then reg_value "$user_key" /ve; else reg_value "$user_key" /v "$name"; fi ||
+  if [ "$option" = /ve ]; then fbw_reg_value "$user_key" /ve; else fbw_reg_value "$user_key" /v "$name"; fi ||
     fb_fail "$user_key: no value ${name:-(Default)}: $(cat -- "$FB_STDOUT" "$FB_STDERR")"
   fb_expect_eq "$user_key ${name:-(Default)}" "$REG_VALUE" "$want"
 done
-reg_value "$user_key\\shell\\open\\command" /ve || fb_fail "no per-user command: $(cat -- "$FB_STDERR")"
+fbw_reg_value "$user_key\\shell\\open\\command" /ve || fb_fail "no per-user command: $(cat -- "$FB_STDERR")"
 fb_expect_eq "per-user command" "$REG_VALUE" "$command_want"
 user_command=$REG_VALUE
 
@@ -189,30 +177,8 @@ machine_command() {
     fbw_run 60 reg add "${argv[@]}" /f
     fb_expect_eq "reg add ${argv[*]}: exit status" "$FB_STATUS" 0 || cat -- "$FB_STDERR" >&2
   done
-  reg_value "$machine_key\\shell\\open\\command" /ve
+  fbw_reg_value "$machine_key\\shell\\open\\command" /ve
   fb_expect_eq "machine-wide command" "$REG_VALUE" "$1"
-}
-
-# watch_consoles NAME: the probe watches for visible console windows (class
-# WineConsoleClass, which wine gives a console program that the shell
-# starts) from now until unwatch_consoles; programs started from here share
-# no console of theirs and show none. unwatch_consoles: the titles of the
-# windows seen, in CONSOLES.
-watch_consoles() {
-  WATCH_STOP=$FB_LOG/watch-$1.stop WATCH_OUT=$FB_LOG/watch-$1.out
-  timeout --kill-after=5 200 wine64 "$probe" watch 180 WineConsoleClass "$(fbw_path "$WATCH_STOP")" \
-    </dev/null >"$WATCH_OUT" 2>"$FB_LOG/watch-$1.err" &
-  WATCH_PID=$!
-  # shellcheck disable=SC2317  # called through fb_wait_until
-  _watching() { grep -qs '^watching' "$WATCH_OUT" || ! kill -0 "$WATCH_PID" 2>/dev/null; }
-  fb_wait_until 30 _watching
-  grep -q '^watching' "$WATCH_OUT" || fb_die "the probe does not watch: $(cat -- "$FB_LOG/watch-$1.err")"
-}
-unwatch_consoles() {
-  : >"$WATCH_STOP"
-  wait "$WATCH_PID"
-  fb_expect_eq "probe watch: exit status" "$?" 0 || cat -- "${WATCH_OUT%.out}.err" >&2
-  CONSOLES=$(awk -F'\t' '$1 == "seen" { print $3 }' "$WATCH_OUT")
 }
 
 # The watch sees a console window where there is one: a key that runs the
@@ -220,19 +186,19 @@ unwatch_consoles() {
 machine_command "$command_console"
 make_link "$files/Per user/notes.txt"
 fbw_run 60 "$probe" close 30
-watch_consoles console
+fbw_watch_consoles "$probe" console
 fb_pace_link
 start=$EPOCHREALTIME
 fbw_run 60 start /wait "$LINK"
 fb_expect_eq "the console program: start /wait $LINK: exit status" "$FB_STATUS" 0
 shown "the console program: start $LINK" "Per user" notes.txt
 console_seconds=$(fbw_seconds_since "$start")
-unwatch_consoles
-[ -n "$CONSOLES" ] || fb_fail "the probe saw no console window of the console program: $(cat -- "$WATCH_OUT")"
+fbw_unwatch_consoles
+[ -n "$CONSOLES" ] || fb_fail "the probe saw no console window of the console program: $(cat -- "$FBW_WATCH_OUT")"
 fb_log "the console program, followed and read back in $console_seconds s, showed console windows: $CONSOLES"
 
 machine_command "$command_want"
-watch_consoles handler
+fbw_watch_consoles "$probe" handler
 
 # PATH|FOLDER SHOWN|ITEM SELECTED
 cases=(
@@ -256,7 +222,7 @@ for case in "${cases[@]}"; do
   timings+=("$item $(fbw_seconds_since "$start") s")
 done
 fb_log "followed and read back in: $(IFS=,; printf '%s' "${timings[*]}")"
-unwatch_consoles
+fbw_unwatch_consoles
 [ -z "$CONSOLES" ] || fb_fail "links followed through folderbeaconw.exe showed console windows: $CONSOLES"
 
 # Nothing ran.

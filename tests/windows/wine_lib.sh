@@ -51,6 +51,13 @@
 #                              DIR/setup.exe (a copy of run_marker MARKER)
 #                              and DIR/install.bat, which leave NAME.ran
 #                              beside themselves if anything runs them
+#   fbw_reg_value KEY /ve | KEY /v NAME
+#                              the data of one REG_SZ value, in REG_VALUE
+#                              (status 1 when there is none)
+#   fbw_watch_consoles PROBE NAME
+#                              the probe watches for visible console windows
+#                              from now until fbw_unwatch_consoles, which
+#                              puts the titles of those it saw in CONSOLES
 #   fbw_expect_none_ran PROBE DIR DOING
 #                              the explorer's windows closed by listview_probe
 #                              PROBE, then a failure "DOING programs/NAME ran
@@ -173,4 +180,38 @@ fbw_expect_none_ran() {
   for name in setup.exe install.bat; do
     [ ! -e "$2/$name.ran" ] || fb_fail "$3 programs/$name ran it"
   done
+}
+
+# reg.exe prints "    NAME    REG_SZ    DATA".
+fbw_reg_value() {
+  local key=$1
+  shift
+  REG_VALUE=""
+  fbw_run 60 reg query "$key" "$@"
+  [ "$FB_STATUS" -eq 0 ] || return 1
+  # shellcheck disable=SC2034  # read by the test scripts
+  REG_VALUE=$(tr -d '\r' <"$FB_STDOUT" | awk -F'    ' '$3 == "REG_SZ" { sub(/^    [^ ].*    REG_SZ    /, ""); print; exit }')
+  grep -q 'REG_SZ' "$FB_STDOUT"
+}
+
+# Class WineConsoleClass: wine gives a console program that the shell starts
+# such a window. Programs started from the test share no console of theirs
+# and show none.
+fbw_watch_consoles() {
+  FBW_WATCH_STOP=$FB_LOG/watch-$2.stop FBW_WATCH_OUT=$FB_LOG/watch-$2.out
+  timeout --kill-after=5 200 wine64 "$1" watch 180 WineConsoleClass "$(fbw_path "$FBW_WATCH_STOP")" \
+    </dev/null >"$FBW_WATCH_OUT" 2>"$FB_LOG/watch-$2.err" &
+  FBW_WATCH_PID=$!
+  # shellcheck disable=SC2317  # called through fb_wait_until
+  _fbw_watching() { grep -qs '^watching' "$FBW_WATCH_OUT" || ! kill -0 "$FBW_WATCH_PID" 2>/dev/null; }
+  fb_wait_until 30 _fbw_watching
+  grep -q '^watching' "$FBW_WATCH_OUT" || fb_die "the probe does not watch: $(cat -- "$FB_LOG/watch-$2.err")"
+}
+
+fbw_unwatch_consoles() {
+  : >"$FBW_WATCH_STOP"
+  wait "$FBW_WATCH_PID"
+  fb_expect_eq "probe watch: exit status" "$?" 0 || cat -- "${FBW_WATCH_OUT%.out}.err" >&2
+  # shellcheck disable=SC2034  # read by the test scripts
+  CONSOLES=$(awk -F'\t' '$1 == "seen" { print $3 }' "$FBW_WATCH_OUT")
 }

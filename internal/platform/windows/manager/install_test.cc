@@ -179,11 +179,11 @@ TEST(Status, SupportsSharesAndTellsTheKnownServers) {
 
   FakeRegistry some;
   some.keys[{Hive::kLocalMachine, std::string(kServersKey)}] = {
-      {"1", "fs"}, {"2", " nas.corp.example "}, {"3", ""}};
+      {"1", "fs"}, {"2", " nas.corp.example "}, {"3", ""}, {"FolderBeacon installer", " files; ;10.0.0.7;"}};
   some.drives["P:"] = R"(\\fs\projects)";
   some.keys[{Hive::kCurrentUser, "Network\\Q"}] = {{"RemotePath", R"(\\old\docs)"}};
   const base::Result<status::Status> st = some.manager().Status(kExe);
-  EXPECT_THAT(st.value.Notes, Contains(list + "2 (fs, nas.corp.example)"));
+  EXPECT_THAT(st.value.Notes, Contains(list + "4 (fs, nas.corp.example, files, 10.0.0.7)"));
   EXPECT_THAT(st.value.Notes,
               Contains(R"(drives mapped to shares: 2 (P: \\fs\projects, Q: \\old\docs))" + other));
 }

@@ -46,8 +46,16 @@ std::string KnownServers::NearMiss(std::string_view server) const {
 KnownServers Manager::knownServers() const {
   KnownServers known;
   for (const auto& [name, text] : registry.strings(Hive::kLocalMachine, std::string(kServersKey))) {
-    const std::string_view server = base::TrimSpace(text);
-    if (!server.empty()) known.listed.emplace_back(server);
+    // No server name holds a ";": a value may list several, as the
+    // installer's SERVERS property gives them.
+    std::string_view rest = text;
+    while (true) {
+      const size_t cut = rest.find(';');
+      const std::string_view server = base::TrimSpace(rest.substr(0, cut));
+      if (!server.empty()) known.listed.emplace_back(server);
+      if (cut == std::string_view::npos) break;
+      rest.remove_prefix(cut + 1);
+    }
   }
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const std::string drive = std::string(1, letter) + ":";

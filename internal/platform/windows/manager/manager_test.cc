@@ -181,10 +181,13 @@ TEST(OpenTarget, ShowsTheDeepestFolderTheShellTakesAboveAnItemTooLongForIt) {
 }
 
 // The ways a server becomes known: the administrator's list (any letter
-// case), a drive the network client reports, a mapping Windows remembers.
+// case; one name a value, or several separated by ";"), a drive the network
+// client reports, a mapping Windows remembers.
 std::vector<FakeShell> shellsThatKnowFs() {
-  std::vector<FakeShell> shells(3);
+  std::vector<FakeShell> shells(4);
   shells[0].registry.keys[{Hive::kLocalMachine, std::string(kServersKey)}] = {{"1", "nas"}, {"2", " FS "}};
+  shells[3].registry.keys[{Hive::kLocalMachine, std::string(kServersKey)}] = {
+      {"FolderBeacon installer", "nas; fs"}};
   shells[1].registry.drives["P:"] = R"(\\fs\projects)";
   shells[2].registry.keys[{Hive::kCurrentUser, "Network\\Q"}] = {{"RemotePath", R"(\\Fs\other)"}};
   return shells;
