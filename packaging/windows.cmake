@@ -40,14 +40,15 @@ include(CPack)
 
 # The Windows Installer package for every user of a machine
 # (folderbeacon.wxs.in), built with the programs when wixl is there (it comes
-# with Debian's msitools, in the "windows" package set):
+# with Debian's msitools, in the "windows" package set) and the programs
+# report the package's version (scripts/windows.sh configures it):
 #   folderbeacon-<version>-x64.msi
 # wixl reads every file by a name relative to the folder it runs in: msi/
 # holds the stripped programs, as the zip holds them, and the texts.
 find_program(FOLDERBEACON_WIXL wixl)
-set(FOLDERBEACON_MSI_VERSION ${PROJECT_VERSION})
+set(FOLDERBEACON_MSI_VERSION ${FOLDERBEACON_PACKAGE_VERSION})
 set(msi_dir ${PROJECT_BINARY_DIR}/msi)
-set(msi ${PROJECT_BINARY_DIR}/folderbeacon-${PROJECT_VERSION}-x64.msi)
+set(msi ${PROJECT_BINARY_DIR}/folderbeacon-${FOLDERBEACON_PACKAGE_VERSION}-x64.msi)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/folderbeacon.wxs.in ${msi_dir}/folderbeacon.wxs @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${msi_dir}/LICENSE.txt COPYONLY)
 configure_file(${PROJECT_SOURCE_DIR}/docs/windows.md ${msi_dir}/README-Windows.md COPYONLY)
@@ -56,7 +57,13 @@ set(strip_programs)
 foreach(program IN LISTS msi_programs)
   list(APPEND strip_programs COMMAND ${CMAKE_STRIP} -o ${msi_dir}/${program}.exe $<TARGET_FILE:${program}>)
 endforeach()
-if(FOLDERBEACON_WIXL)
+# Like the zip, the package carries the version its programs report.
+if(NOT FOLDERBEACON_WIXL)
+  message(STATUS "wixl not found: no Windows Installer package (./scripts/install-deps.sh windows)")
+elseif(NOT FOLDERBEACON_VERSION STREQUAL FOLDERBEACON_PACKAGE_VERSION)
+  message(STATUS "No Windows Installer package: the programs report \"${FOLDERBEACON_VERSION}\", not "
+                 "${FOLDERBEACON_PACKAGE_VERSION} (-DFOLDERBEACON_VERSION=${FOLDERBEACON_PACKAGE_VERSION})")
+else()
   add_custom_command(OUTPUT ${msi}
     ${strip_programs}
     COMMAND ${FOLDERBEACON_WIXL} --arch x64 -o ${msi} folderbeacon.wxs
@@ -65,6 +72,4 @@ if(FOLDERBEACON_WIXL)
             ${msi_dir}/LICENSE.txt ${msi_dir}/README-Windows.md ${msi_programs}
     COMMENT "Windows Installer package: wixl" VERBATIM)
   add_custom_target(msi ALL DEPENDS ${msi})
-else()
-  message(STATUS "wixl not found: no Windows Installer package (./scripts/install-deps.sh windows)")
 endif()
