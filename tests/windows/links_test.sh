@@ -327,7 +327,7 @@ fbw_run 60 "$exe" --install
 fb_expect_eq "--install beside another handler: exit status" "$FB_STATUS" 1
 grep -qF -- 'runs "C:\Program Files\Other\other.exe"' "$FB_STDERR" ||
   fb_fail "--install beside another handler: no runs \"C:\Program Files\Other\other.exe\" in: $(cat -- "$FB_STDERR")"
-reg_value "$user_key\\shell\\open\\command" /ve
+fbw_reg_value "$user_key\\shell\\open\\command" /ve
 fb_expect_eq "another handler's command after --install" "$REG_VALUE" "$other"
 fbw_run 60 reg delete "$user_key" /f
 fb_expect_eq "reg delete another handler: exit status" "$FB_STATUS" 0
