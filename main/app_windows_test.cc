@@ -114,8 +114,8 @@ TEST(FollowLink, NamesTheDevicePathThatALinkStartsWithFourSlashesAndAQuestionMar
   const Followed run = follow("folderbeacon:////?/UNC/evil/share/x", {"evil"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.calls, (std::vector<std::string>{
-                           R"(tell FolderBeacon could not show a link | the link names the device path )"
-                           R"("\\?\UNC\evil\share\x", not a file or folder: it is not shown)"}));
+                           R"(tell FolderBeacon could not show a link | "\\?\UNC\evil\share\x" is a device )"
+                           R"(path, not a file or folder: it is not shown)"}));
 }
 
 TEST(FollowLink, ShowsShareLinksOfAKnownServerAndNoOther) {

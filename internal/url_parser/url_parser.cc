@@ -456,14 +456,12 @@ std::string devicePathOf(const Decoded& link) {
   return device;
 }
 
-// The path that `platform`'s rules read in `link`. The Windows rules refuse
-// a device path that the URL rules would cut down to "\\".
+// The path that `platform`'s rules read in `link`. The Windows rules read
+// the device path whole that the URL rules would cut down to "\\", so that
+// what refuses it names what the link says.
 Result<std::string> pathOf(const Decoded& link, Platform platform) {
   if (platform == Platform::kWindows) {
-    if (const std::string device = devicePathOf(link); !device.empty()) {
-      return {"", Error::New("the link names the device path " + base::QuoteWindowsPath(device) +
-                             ", not a file or folder: it is not shown")};
-    }
+    if (const std::string device = devicePathOf(link); !device.empty()) return normalizePath(device, platform);
   }
   return normalizePath(pathText(link, platform), platform);
 }

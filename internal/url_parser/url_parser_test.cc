@@ -92,10 +92,8 @@ TEST(ParseFolderBeaconURLForOS, WorkedExamples) {
       {"folderbeacon:////server/share", Path("/server/share"), Path(R"(\\server\share)")},            // URL
       {R"(folderbeacon:\\\C:\x)", Path("/C:/x"), Path(R"(C:\x)")},                                    // plain
       {R"(folderbeacon:\\?\C:\x)", Path("/?/C:/x"), Path(R"(\\?\C:\x)")},                             // plain
-      // The URL rules end the path at the "?"; the Windows rules name the device path it starts.
-      {"folderbeacon:////?/UNC/evil/share/x", Path("/"),
-       Fails(
-           R"(the link names the device path "\\?\UNC\evil\share\x", not a file or folder: it is not shown)")},
+      // The URL rules end the path at the "?"; the Windows rules read the device path it starts.
+      {"folderbeacon:////?/UNC/evil/share/x", Path("/"), Path(R"(\\?\UNC\evil\share\x)")},
       {"folderbeacon://%5C%5C?/C:/x", Path("/?/C:/x"), Path(R"(\\?\C:\x)")},     // fallback
       {"folderbeacon://my host/x", Path("/my host/x"), Path(R"(\\my host\x)")},  // fallback
       {"folderbeacon://ho%41st/x", Path("/hoAst/x"), Path(R"(\\hoAst\x)")},      // fallback
