@@ -186,7 +186,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # The program runs without the five desktop tools (it reports "unsupported"
 # and says which are missing), so they are recommended, not required; so is
 # desktop-file-utils, whose trigger adds the system-wide handler to the
-# desktop database (see README, "Deploying to many desktops").
+# desktop database (see README, "Deploying to many desktops"), and
+# libnotify-bin, whose notify-send tells a link that cannot be shown (without
+# it the message goes to standard error only, and --check says so).
 # The Wayland and X11 client libraries are loaded (dlopen) only to end the
 # launcher's startup sequence after a link: without them every link is shown
 # all the same, the busy cursor or pending launch only lasts until the
@@ -195,7 +197,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # library that is not linked, so they are written out here, with the version
 # that brought the functions used (wl_proxy_marshal_flags: wayland 1.20).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "xdg-utils, libglib2.0-bin, dbus-bin, desktop-file-utils, libwayland-client0 (>= 1.20.0), libxcb1 (>= 1.12)")
+    "xdg-utils, libglib2.0-bin, dbus-bin, desktop-file-utils, libnotify-bin, libwayland-client0 (>= 1.20.0), libxcb1 (>= 1.12)")
 
 # Depends: only the shared libraries the executable links against, with the
 # versions dpkg-shlibdeps computes from the symbols it uses.

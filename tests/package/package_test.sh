@@ -108,7 +108,7 @@ done
 for lib in libwayland-client libxcb; do
   expect "the executable does not link $lib" bash -c '! grep -q "^$1\." <<< "$2"' _ "$lib" "$needed"
 done
-for tool in xdg-utils libglib2.0-bin dbus-bin desktop-file-utils libwayland-client0 libxcb1; do
+for tool in xdg-utils libglib2.0-bin dbus-bin desktop-file-utils libnotify-bin libwayland-client0 libxcb1; do
   expect "Recommends names $tool" grep -qxF "$tool" <<< "$recommends"
   expect "Depends does not name $tool" bash -c '! grep -qxF "$1" <<< "$2"' _ "$tool" "$depends"
 done
