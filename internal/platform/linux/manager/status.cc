@@ -147,7 +147,8 @@ Result<status::Status> Manager::Status(const std::string& executablePath) const 
   // notify-send; without it the message goes to standard error alone, which
   // the desktop throws away.
   if (!anyFound(*this, notifyTools("", ""))) {
-    notes.push_back("Failed links are told only on standard error: notify-send is missing (package libnotify-bin).");
+    notes.push_back(
+        "Failed links are told only on standard error: notify-send is missing (package libnotify-bin).");
   }
 
   st.Notes = status::CleanNotes(notes);

@@ -492,8 +492,10 @@ TEST(StatusTest, NotesTheReadErrorInThePlatformsWords) {
   ASSERT_TRUE(
       system::makeDirAll(home + "/.local/share/applications/folderbeacon.desktop", system::Access::kEveryone)
           .ok());
-  FakeTools tools{
-      {"xdg-mime", "xdg-open", "gdbus", "notify-send"}, {{kQueryXdgMime, {"folderbeacon.desktop", {}}}}, true, {}};
+  FakeTools tools{{"xdg-mime", "xdg-open", "gdbus", "notify-send"},
+                  {{kQueryXdgMime, {"folderbeacon.desktop", {}}}},
+                  true,
+                  {}};
 
   Result<status::Status> got = fakeManager(home, &tools).Status("/opt/x");
   ASSERT_TRUE(got.ok());
