@@ -195,8 +195,10 @@ their own with folderbeacon --install (a newer build, say), which takes
 precedence until folderbeacon --uninstall. folderbeacon --check reports
 which handler the desktop uses and how well it supports it.
 
-folderbeacon-link makes such links from paths, and adds the item Copy
-FolderBeacon link to the context menus of the file managers.]=])
+folderbeacon-link makes such links from paths. The package adds its item
+Copy FolderBeacon link to the context menus of Nemo, Dolphin and Caja (with
+caja-actions) for every user; folderbeacon-link --install-actions adds it
+for one user, to Thunar and GNOME Files too.]=])
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
