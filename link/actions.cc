@@ -17,6 +17,9 @@ namespace folderbeacon::link {
 namespace {
 
 constexpr std::string_view kMarker = "added by folderbeacon-link --install-actions";
+// The first line of a system-wide file says where it comes from instead:
+// without the marker, no user's --uninstall-actions takes it for theirs.
+constexpr std::string_view kSystemOrigin = "installed with FolderBeacon for every user of this machine";
 constexpr std::string_view kUniqueId = "folderbeacon-copy-link";
 constexpr std::string_view kLabel = "Copy FolderBeacon link";
 
@@ -35,11 +38,11 @@ bool isPlainPath(std::string_view path) {
 // but run it through a command line in which a "%" of a name is taken for a
 // field code ("100%.txt" arrives as "100txt"); the URIs they put in the
 // environment, one a line, are exact (a URI holds no line feed).
-std::string scriptReading(std::string_view urisVariable, const std::string& exe) {
+std::string scriptReading(std::string_view urisVariable, const std::string& exe, std::string_view origin) {
   const std::string var(urisVariable);
   return "#!/bin/sh\n"
          "# " +
-         std::string(kLabel) + ": " + std::string(kMarker) +
+         std::string(kLabel) + ": " + std::string(origin) +
          ".\n"
          "# The file manager starts this script in the folder it shows, with the\n"
          "# selected items' URIs in " +
@@ -63,17 +66,19 @@ std::string scriptReading(std::string_view urisVariable, const std::string& exe)
          exe + " --copy -- .\n";
 }
 
-std::string nautilusScript(const std::string& exe) {
-  return scriptReading("NAUTILUS_SCRIPT_SELECTED_URIS", exe);
+std::string nautilusScript(const std::string& exe, std::string_view origin) {
+  return scriptReading("NAUTILUS_SCRIPT_SELECTED_URIS", exe, origin);
 }
-std::string cajaScript(const std::string& exe) { return scriptReading("CAJA_SCRIPT_SELECTED_URIS", exe); }
+std::string cajaScript(const std::string& exe, std::string_view origin) {
+  return scriptReading("CAJA_SCRIPT_SELECTED_URIS", exe, origin);
+}
 
 // Nemo puts the selection's URIs in place of %U inside the quotes that Quote
 // names, without escaping, and splits the line as a shell would, without
 // running one. URIs hold no blank, double quote or backslash, so each comes
 // through as one argument, exactly.
-std::string nemoAction(const std::string& exe) {
-  return "# " + std::string(kLabel) + ": " + std::string(kMarker) +
+std::string nemoAction(const std::string& exe, std::string_view origin) {
+  return "# " + std::string(kLabel) + ": " + std::string(origin) +
          ".\n"
          "[Nemo Action]\n"
          "Name=" +
@@ -92,8 +97,8 @@ std::string nemoAction(const std::string& exe) {
 // KIO replaces %U by the selected URLs, one argument each. Dolphin offers a
 // service menu on a share's smb:// files only when it takes URLs (%F asks
 // for local paths) and names the protocol.
-std::string dolphinServiceMenu(const std::string& exe) {
-  return "# " + std::string(kLabel) + ": " + std::string(kMarker) +
+std::string dolphinServiceMenu(const std::string& exe, std::string_view origin) {
+  return "# " + std::string(kLabel) + ": " + std::string(origin) +
          ".\n"
          "[Desktop Entry]\n"
          "Type=Service\n"
@@ -109,6 +114,36 @@ std::string dolphinServiceMenu(const std::string& exe) {
          "Icon=edit-copy\n"
          "Exec=" +
          exe + " --copy --uris -- %U\n";
+}
+
+// Caja has no system-wide scripts; its caja-actions extension reads actions
+// in the format of FileManager-Actions from file-manager/actions in every
+// system data folder. It puts the selection's URIs in place of %U, each
+// quoted for the shell, splits the line again as a shell would and starts
+// the program without one (ExecutionMode Normal): each URI is one argument,
+// exactly.
+std::string cajaSystemAction(const std::string& exe, std::string_view origin) {
+  return "# " + std::string(kLabel) + ": " + std::string(origin) +
+         ".\n"
+         "[Desktop Entry]\n"
+         "Type=Action\n"
+         "Name=" +
+         std::string(kLabel) +
+         "\n"
+         "Tooltip=Copy folderbeacon: links to the selected items\n"
+         "Icon=edit-copy\n"
+         "Profiles=folderbeaconCopyLink;\n"
+         "\n"
+         "[X-Action-Profile folderbeaconCopyLink]\n"
+         "Name=" +
+         std::string(kLabel) +
+         "\n"
+         "Exec=" +
+         exe +
+         " --copy --uris -- %U\n"
+         "ExecutionMode=Normal\n"
+         "MimeTypes=all/all;\n"
+         "Schemes=file;smb;\n";
 }
 
 // Thunar replaces %F by the selected paths, each quoted for the shell.
@@ -143,7 +178,7 @@ struct FileManager {
   std::string_view name;
   std::string program;
   std::string file;
-  std::string (*content)(const std::string& exe);
+  std::string (*content)(const std::string& exe, std::string_view origin);
   system::Access access;
 };
 
@@ -264,7 +299,7 @@ ActionReport InstallActions(const ActionPlaces& places, const std::string& exe,
   for (const FileManager& fm : fileManagers(places)) {
     if (!lookPath(fm.program).ok()) continue;
     any = true;
-    base::Error err = fm.content != nullptr ? WriteFileWhole(fm.file, fm.content(exe), fm.access)
+    base::Error err = fm.content != nullptr ? WriteFileWhole(fm.file, fm.content(exe, kMarker), fm.access)
                                             : installThunar(places, fm, exe);
     if (err.ok()) {
       report.lines.push_back("added to " + std::string(fm.name) + ": " + fm.file);
@@ -278,6 +313,16 @@ ActionReport InstallActions(const ActionPlaces& places, const std::string& exe,
     report.err = base::JoinedError(failures);
   }
   return report;
+}
+
+base::Result<std::vector<SystemAction>> SystemActions(const std::string& exe) {
+  if (!isPlainPath(exe)) {
+    return {{}, base::Error::New("the path " + exe + " cannot be written in the managers' command lines")};
+  }
+  return {{{"nemo/actions/folderbeacon-copy-link.nemo_action", nemoAction(exe, kSystemOrigin)},
+           {"kio/servicemenus/folderbeacon-copy-link.desktop", dolphinServiceMenu(exe, kSystemOrigin)},
+           {"file-manager/actions/folderbeacon-copy-link.desktop", cajaSystemAction(exe, kSystemOrigin)}},
+          base::Error()};
 }
 
 ActionReport UninstallActions(const ActionPlaces& places) {

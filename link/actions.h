@@ -10,6 +10,8 @@
 // (else ~/.config). Each action runs "EXE --copy -- ITEMS..." with the
 // selected items as separate arguments; no shell ever reads a file name.
 // Files we add carry a marker line, and only such files are removed.
+// SystemActions gives the same actions for the system's data folders, which
+// an installation for every user (the package) puts there.
 #pragma once
 
 #include <string>
@@ -45,6 +47,20 @@ struct ActionReport {
 /// "no file manager found (looked for nautilus, caja, nemo, dolphin, thunar)",
 /// "the path EXE cannot be written in the managers' command lines".
 ActionReport InstallActions(const ActionPlaces& places, const std::string& exe, const lookPathFunc& lookPath);
+
+/// An action file for every user, in the system's data folders (each entry
+/// of XDG_DATA_DIRS; /usr/share for the package): `path` below such a folder.
+struct SystemAction {
+  std::string path;
+  std::string content;
+};
+
+/// The system-wide actions running `exe`, with the command lines that
+/// InstallActions writes: for Nemo (nemo/actions), Dolphin (kio/servicemenus)
+/// and Caja's caja-actions extension (file-manager/actions); Nautilus and
+/// Thunar read actions only from the user's folders. Error: "the path EXE
+/// cannot be written in the managers' command lines".
+base::Result<std::vector<SystemAction>> SystemActions(const std::string& exe);
 
 /// Removes what InstallActions added, from every manager. Lines:
 /// "removed from MANAGER: FILE", or "no actions were installed".

@@ -130,5 +130,40 @@ TEST_F(ActionsTest, ThunarStartsFromTheSystemFileAndReturnsToIt) {
   EXPECT_EQ(slurp(uca), "<actions><action>");
 }
 
+TEST_F(ActionsTest, SystemActionsRunTheUsersCommandsForEveryUser) {
+  const std::string exe = "/usr/bin/folderbeacon-link";
+  base::Result<std::vector<SystemAction>> got = SystemActions(exe);
+  ASSERT_TRUE(got.ok()) << got.err.message();
+  ASSERT_EQ(got.value.size(), 3u);
+  EXPECT_EQ(got.value[0].path, "nemo/actions/folderbeacon-copy-link.nemo_action");
+  EXPECT_EQ(got.value[1].path, "kio/servicemenus/folderbeacon-copy-link.desktop");
+  EXPECT_EQ(got.value[2].path, "file-manager/actions/folderbeacon-copy-link.desktop");
+
+  // Nemo's and Dolphin's are the user's own files but for the first line.
+  ASSERT_TRUE(InstallActions(places_, exe, having({"nemo", "dolphin"})).err.ok());
+  auto afterFirstLine = [](const std::string& text) { return text.substr(text.find('\n') + 1); };
+  for (const SystemAction& action : {got.value[0], got.value[1]}) {
+    SCOPED_TRACE(action.path);
+    EXPECT_EQ(afterFirstLine(action.content), afterFirstLine(slurp(places_.dataHome + "/" + action.path)));
+  }
+  const std::string& caja = got.value[2].content;
+  for (const char* line : {"[Desktop Entry]\n", "Type=Action\n", "Name=Copy FolderBeacon link\n",
+                           "Profiles=folderbeaconCopyLink;\n", "[X-Action-Profile folderbeaconCopyLink]\n",
+                           "Exec=/usr/bin/folderbeacon-link --copy --uris -- %U\n", "ExecutionMode=Normal\n",
+                           "MimeTypes=all/all;\n"}) {
+    EXPECT_NE(caja.find(line), std::string::npos) << line;
+  }
+
+  // Copied into a user's folder, a system-wide file is not the user's to remove.
+  ASSERT_TRUE(UninstallActions(places_).err.ok());
+  const std::string nemo = places_.dataHome + "/" + got.value[0].path;
+  write(nemo, got.value[0].content);
+  EXPECT_EQ(UninstallActions(places_).lines, std::vector<std::string>{"no actions were installed"});
+  EXPECT_EQ(slurp(nemo), got.value[0].content);
+
+  EXPECT_EQ(SystemActions("/opt/my apps/folderbeacon-link").err.message(),
+            "the path /opt/my apps/folderbeacon-link cannot be written in the managers' command lines");
+}
+
 }  // namespace
 }  // namespace folderbeacon::link

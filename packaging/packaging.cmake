@@ -5,8 +5,11 @@
 #     share/man/man1/folderbeacon.1.gz
 #     share/doc/folderbeacon/copyright, changelog.gz
 #     <bash completions>/folderbeacon
-#     share/applications/folderbeacon.desktop, the system-wide handler (not
-#     for a prefix under HOME: there --install makes the user's own)
+#     share/applications/folderbeacon.desktop, the system-wide handler, and
+#     "Copy FolderBeacon link" for every user of Nemo, Dolphin and Caja
+#     (share/nemo/actions, share/kio/servicemenus, share/file-manager/actions;
+#     neither for a prefix under HOME: there --install and
+#     folderbeacon-link --install-actions make the user's own)
 #   cpack --config build/CPackConfig.cmake -G DEB    (or: cd build && cpack -G DEB)
 #     folderbeacon_<version>_<arch>.deb, installing under /usr; the build
 #     must be configured with -DFOLDERBEACON_VERSION=<project version>.
@@ -107,7 +110,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/completions/folderbeacon.bash
 install(FILES ${PROJECT_SOURCE_DIR}/completions/folderbeacon-link.bash
         DESTINATION "\${folderbeacon_completions_dest}" RENAME folderbeacon-link)
 
-# --- The system-wide handler ---------------------------------------------------
+# --- The system-wide handler and actions ---------------------------------------
 
 # A desktop entry in share/applications that runs the installed program for
 # folderbeacon: links makes it the handler for every user of the machine, the
@@ -124,15 +127,26 @@ install(FILES ${PROJECT_SOURCE_DIR}/completions/folderbeacon-link.bash
 # entry of the build's would be overwritten by --install, or, installed again
 # later, be a file that --uninstall rightly refuses to remove. Left out as
 # well when the program's path would need quoting in an Exec line.
+#
+# With the handler go the file managers' "Copy FolderBeacon link" actions
+# for every user, in the folders where Nemo, Dolphin and Caja (through
+# caja-actions) read system-wide actions, running the installed
+# folderbeacon-link: system_actions_gen writes them from the same source as
+# folderbeacon-link --install-actions writes a user's own (link/actions.h).
+# Under HOME they would be the user's own files, which --install-actions
+# writes and --uninstall-actions removes.
 install(CODE "
   set(folderbeacon_entry_template \"${PROJECT_SOURCE_DIR}/packaging/folderbeacon.desktop.in\")
   set(folderbeacon_bindir \"${CMAKE_INSTALL_BINDIR}\")
   set(folderbeacon_entry_out \"${PROJECT_BINARY_DIR}/system-entry/folderbeacon.desktop\")
+  set(folderbeacon_actions_gen \"$<TARGET_FILE:system_actions_gen>\")
+  set(folderbeacon_actions_out \"${PROJECT_BINARY_DIR}/system-actions\")
 ")
 install(CODE [[
   set(folderbeacon_prefix "${CMAKE_INSTALL_PREFIX}")
   cmake_path(ABSOLUTE_PATH folderbeacon_bindir BASE_DIRECTORY "${folderbeacon_prefix}" NORMALIZE
              OUTPUT_VARIABLE folderbeacon_program)
+  set(folderbeacon_link_program "${folderbeacon_program}/folderbeacon-link")
   string(APPEND folderbeacon_program "/folderbeacon")
   set(folderbeacon_home "$ENV{HOME}")
   set(folderbeacon_under_home FALSE)
@@ -140,14 +154,20 @@ install(CODE [[
     cmake_path(IS_PREFIX folderbeacon_home "${folderbeacon_prefix}" NORMALIZE folderbeacon_under_home)
   endif()
   if(folderbeacon_under_home)
-    message(STATUS "Not installing the system-wide handler under HOME: run folderbeacon --install instead")
+    message(STATUS "Not installing the system-wide handler and actions under HOME: run folderbeacon --install and folderbeacon-link --install-actions instead")
   elseif(NOT folderbeacon_program MATCHES "^[A-Za-z0-9/._+-]+$")
-    message(STATUS "Not installing the system-wide handler: its Exec line would need quoting: ${folderbeacon_program}")
+    message(STATUS "Not installing the system-wide handler and actions: their Exec lines would need quoting: ${folderbeacon_program}")
   else()
     set(FOLDERBEACON_EXEC "${folderbeacon_program}")
     configure_file("${folderbeacon_entry_template}" "${folderbeacon_entry_out}" @ONLY)
     file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications" TYPE FILE
          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ FILES "${folderbeacon_entry_out}")
+    file(REMOVE_RECURSE "${folderbeacon_actions_out}")
+    execute_process(COMMAND "${folderbeacon_actions_gen}" "${folderbeacon_link_program}" "${folderbeacon_actions_out}"
+                    COMMAND_ERROR_IS_FATAL ANY)
+    file(INSTALL "${folderbeacon_actions_out}/" DESTINATION "${CMAKE_INSTALL_PREFIX}/share"
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+         DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   endif()
 ]])
 
@@ -175,8 +195,10 @@ their own with folderbeacon --install (a newer build, say), which takes
 precedence until folderbeacon --uninstall. folderbeacon --check reports
 which handler the desktop uses and how well it supports it.
 
-folderbeacon-link makes such links from paths, and adds the item Copy
-FolderBeacon link to the context menus of the file managers.]=])
+folderbeacon-link makes such links from paths. The package adds its item
+Copy FolderBeacon link to the context menus of Nemo, Dolphin and Caja (with
+caja-actions) for every user; folderbeacon-link --install-actions adds it
+for one user, to Thunar and GNOME Files too.]=])
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -186,7 +208,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # The program runs without the five desktop tools (it reports "unsupported"
 # and says which are missing), so they are recommended, not required; so is
 # desktop-file-utils, whose trigger adds the system-wide handler to the
-# desktop database (see README, "Deploying to many desktops").
+# desktop database (see README, "Deploying to many desktops"), and
+# libnotify-bin, whose notify-send tells a link that cannot be shown (without
+# it the message goes to standard error only, and --check says so).
 # The Wayland and X11 client libraries are loaded (dlopen) only to end the
 # launcher's startup sequence after a link: without them every link is shown
 # all the same, the busy cursor or pending launch only lasts until the
@@ -195,7 +219,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # library that is not linked, so they are written out here, with the version
 # that brought the functions used (wl_proxy_marshal_flags: wayland 1.20).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "xdg-utils, libglib2.0-bin, dbus-bin, desktop-file-utils, libwayland-client0 (>= 1.20.0), libxcb1 (>= 1.12)")
+    "xdg-utils, libglib2.0-bin, dbus-bin, desktop-file-utils, libnotify-bin, libwayland-client0 (>= 1.20.0), libxcb1 (>= 1.12)")
 
 # Depends: only the shared libraries the executable links against, with the
 # versions dpkg-shlibdeps computes from the symbols it uses.

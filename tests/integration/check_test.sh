@@ -39,11 +39,14 @@ leftover_note="Desktop MIME default still points to folderbeacon.desktop, but in
 incomplete_note="Install files are incomplete. Both the desktop entry and launcher script are required."
 different_note="Launcher script points to a different executable: "
 marker_note="Could not read launcher target: launcher target marker not found"
+notify_note="Failed links are told only on standard error: notify-send is missing (package libnotify-bin)."
+notify_path=$FBD_SYSTEM_PATH
 
 # summary LEVEL INSTALLED TARGET MATCHES NOTE...: the summary --check must
 # print. TARGET and the notes are in printf %b form, so they may hold any
 # byte; an empty TARGET prints as "(none)". With system_handler set, the
-# summary names that system-wide handler.
+# summary names that system-wide handler. Where the run's PATH (notify_path)
+# has no notify-send, the note saying so comes last.
 system_handler=""
 summary() {
   local level=$1 installed=$2 target=$3 matches=$4
@@ -53,6 +56,7 @@ summary() {
   if [ -n "$target" ]; then printf '  Handler target: %b\n' "$target"; else printf '  Handler target: (none)\n'; fi
   printf '  Matches current executable: %s\n' "$matches"
   [ -z "$system_handler" ] || printf '  System-wide handler: %s\n' "$system_handler"
+  PATH=$notify_path command -v notify-send >/dev/null || set -- "$@" "$notify_note"
   if (($# > 0)); then
     printf '  Notes:\n'
     printf '    - %b\n' "$@"
@@ -105,9 +109,11 @@ fb_log "gio mime alone answers"
 # Only gio on PATH: registration and opening through gio, no reveal tool.
 fb_link_tools gio
 fb_run "$exe_a" --check
+notify_path=$FB_BIN
 expect_check "gio only" 0 partial yes "$exe_a" yes \
   "Precise file reveal is unavailable; FolderBeacon will fall back to opening the containing folder." \
   "$default_note"
+notify_path=$FBD_SYSTEM_PATH
 
 fb_log "launcher scripts the user edited"
 long=/$(printf 'a%.0s' {1..100000})

@@ -10,7 +10,7 @@ fb_setup "$exe"
 
 work=$FB_ROOT/work
 mkdir -p "$work/bin"
-for tool in xdg-mime gio xdg-open gdbus dbus-send; do
+for tool in xdg-mime gio xdg-open gdbus dbus-send notify-send; do
   printf '#!/bin/sh\nexit 0\n' > "$work/bin/$tool"
   chmod +x "$work/bin/$tool"
 done

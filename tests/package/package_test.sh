@@ -2,7 +2,8 @@
 # The Debian package as a user meets it: builds folderbeacon_*.deb with cpack,
 # checks its control fields, its compressed files and what lintian says of
 # it, installs it, runs the installed program, checks the installed man page,
-# bash completion, copyright and changelog and the system-wide handler,
+# bash completion, copyright and changelog, the system-wide handler and the
+# file managers' system-wide "Copy FolderBeacon link" actions,
 # follows links on a fresh user's desktop (desktop_test.sh), removes the
 # package and checks that its files and its desktop-database entry are gone.
 #
@@ -108,7 +109,7 @@ done
 for lib in libwayland-client libxcb; do
   expect "the executable does not link $lib" bash -c '! grep -q "^$1\." <<< "$2"' _ "$lib" "$needed"
 done
-for tool in xdg-utils libglib2.0-bin dbus-bin desktop-file-utils libwayland-client0 libxcb1; do
+for tool in xdg-utils libglib2.0-bin dbus-bin desktop-file-utils libnotify-bin libwayland-client0 libxcb1; do
   expect "Recommends names $tool" grep -qxF "$tool" <<< "$recommends"
   expect "Depends does not name $tool" bash -c '! grep -qxF "$1" <<< "$2"' _ "$tool" "$depends"
 done
@@ -231,6 +232,41 @@ expect "the system-wide handler asks for startup notification" grep -qxF 'Startu
 expect "dpkg's trigger added it to the desktop database" \
   grep -qE '^x-scheme-handler/folderbeacon=(.*;)?folderbeacon\.desktop(;|$)' "$database"
 
+# --- "Copy FolderBeacon link" for every user ------------------------------------
+
+# Where Nemo, Dolphin and Caja (through caja-actions) read actions for every
+# user, under the names and with the keys each needs, running the installed
+# folderbeacon-link with the selection's URIs as arguments.
+nemo_action=/usr/share/nemo/actions/folderbeacon-copy-link.nemo_action
+dolphin_menu=/usr/share/kio/servicemenus/folderbeacon-copy-link.desktop
+caja_action=/usr/share/file-manager/actions/folderbeacon-copy-link.desktop
+exec_line='Exec=/usr/bin/folderbeacon-link --copy --uris -- %U'
+# has FILE GROUP LINE...: each LINE is a line of FILE's group [GROUP].
+has() {
+  local file=$1 group=$2 line
+  shift 2
+  for line in "$@"; do
+    awk -v group="[$group]" -v line="$line" '/^\[/ { here = ($0 == group) } here && $0 == line { found = 1 }
+      END { exit !found }' "$file" || { echo "  $file: no line $line in [$group]" >&2; return 1; }
+  done
+}
+for file in "$nemo_action" "$dolphin_menu" "$caja_action"; do
+  expect "$file is the package's, readable by everyone" \
+    bash -c 'dpkg -S "$1" 2> /dev/null | grep -qxF "folderbeacon: $1" && [ "$(stat -c %a "$1")" = 644 ]' _ "$file"
+  expect "$file is no user's own (no --install-actions marker)" \
+    bash -c '! grep -q "added by folderbeacon-link --install-actions" "$1"' _ "$file"
+done
+expect "Nemo's action has its keys" has "$nemo_action" "Nemo Action" \
+  "Name=Copy FolderBeacon link" "$exec_line" "Selection=notnone" "Extensions=any;" "Quote=double"
+expect "Dolphin's service menu has its keys" has "$dolphin_menu" "Desktop Entry" \
+  "Type=Service" "X-KDE-ServiceTypes=KonqPopupMenu/Plugin" "MimeType=all/all;" "Actions=folderbeaconCopyLink;"
+expect "Dolphin's service menu's action runs folderbeacon-link" has "$dolphin_menu" \
+  "Desktop Action folderbeaconCopyLink" "Name=Copy FolderBeacon link" "$exec_line"
+expect "Caja's action has its keys" has "$caja_action" "Desktop Entry" \
+  "Type=Action" "Name=Copy FolderBeacon link" "Profiles=folderbeaconCopyLink;"
+expect "Caja's action's profile runs folderbeacon-link without a shell" has "$caja_action" \
+  "X-Action-Profile folderbeaconCopyLink" "$exec_line" "ExecutionMode=Normal" "MimeTypes=all/all;"
+
 # A desktop user who has never run FolderBeacon: nobody when we are root, on
 # copies of the test scripts that nobody can read.
 as_user() {
@@ -269,6 +305,8 @@ expect "folderbeacon-link and its files are gone" bash -c '! test -e "$1" -o -e 
   /usr/bin/folderbeacon-link /usr/share/man/man1/folderbeacon-link.1.gz "$completionsdir/folderbeacon-link"
 expect "copyright and changelog are gone" test ! -e "$doc"
 expect "the system-wide handler is gone" test ! -e "$entry"
+expect "the file managers' system-wide actions are gone" \
+  bash -c '! test -e "$1" -o -e "$2" -o -e "$3"' _ "$nemo_action" "$dolphin_menu" "$caja_action"
 expect "the desktop database no longer lists it" bash -c '! grep -qs "folderbeacon" "$1"' _ "$database"
 mkdir "$work/fresh" && chmod 777 "$work/fresh"
 mime=$(as_user "${user_env[@]}" HOME="$work/fresh" XDG_DATA_DIRS=/usr/share gio mime x-scheme-handler/folderbeacon 2>&1)

@@ -157,7 +157,7 @@ TEST(DesktopDatabaseTest, StatusNotesAnEntryMissingFromTheCache) {
     spit(home + "/.local/bin/folderbeacon-handler", launcherScriptContent("/opt/fb/folderbeacon"));
     if (c.installed) spit(apps + "/folderbeacon.desktop", "[Desktop Entry]\n");
     if (c.cache != "-") spit(apps + "/mimeinfo.cache", c.cache);
-    FakeTools tools{{"xdg-mime", "xdg-open", "gdbus"}, {}, false, {}};
+    FakeTools tools{{"xdg-mime", "xdg-open", "gdbus", "notify-send"}, {}, false, {}};
     if (c.withTool) tools.found.insert("update-desktop-database");
     tools.results["xdg-mime query default x-scheme-handler/folderbeacon"] = {"folderbeacon.desktop\n", {}};
 

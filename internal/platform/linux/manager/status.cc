@@ -143,6 +143,14 @@ Result<status::Status> Manager::Status(const std::string& executablePath) const 
     notes.push_back("A line of the list of servers is skipped: " + problem);
   }
 
+  // Link mode tells a failed link in a desktop notification only through
+  // notify-send; without it the message goes to standard error alone, which
+  // the desktop throws away.
+  if (!anyFound(*this, notifyTools("", ""))) {
+    notes.push_back(
+        "Failed links are told only on standard error: notify-send is missing (package libnotify-bin).");
+  }
+
   st.Notes = status::CleanNotes(notes);
   return {st, {}};
 }

@@ -28,6 +28,8 @@ const std::string kRevealNote =
 const std::string kIncompleteNote =
     "Install files are incomplete. Both the desktop entry and launcher script are required.";
 const std::string kStaleNote = "Protocol registration appears stale or overridden by another handler.";
+const std::string kNotifyNote =
+    "Failed links are told only on standard error: notify-send is missing (package libnotify-bin).";
 const std::string kLeftoverNote =
     "Desktop MIME default still points to folderbeacon.desktop, but install files are missing.";
 
@@ -178,7 +180,7 @@ TEST(QueryDefaultHandlerTest, AsksXdgMimeThenGio) {
        "",
        ""},
       {"gio alone",
-       {"gio"},
+       {"gio", "notify-send"},
        {{kQueryGio, {gioFixture("gio_mime_default.txt"), {}}}},
        {kQueryGio},
        "folderbeacon.desktop",
@@ -205,7 +207,7 @@ TEST(StatusTest, FillsTheRecordAndNotesInOrder) {
   const std::string exe = "/opt/fb/folderbeacon";
   const std::string script =
       "#!/bin/sh\n# folderbeacon-target=/opt/fb/folderbeacon\nexec '/opt/fb/folderbeacon' \"$1\"\n";
-  const std::set<std::string> allTools = {"xdg-mime", "gio", "xdg-open", "gdbus", "dbus-send"};
+  const std::set<std::string> allTools = {"xdg-mime", "gio", "xdg-open", "gdbus", "dbus-send", "notify-send"};
   auto xdgMimeSays = [&](const std::string& out) {
     return std::map<std::string, Result<std::string>>{{kQueryXdgMime, {out, {}}}};
   };
@@ -372,7 +374,7 @@ TEST(StatusTest, FillsTheRecordAndNotesInOrder) {
       {"failing xdg-mime, no gio",
        script,
        true,
-       {"xdg-mime", "xdg-open", "gdbus"},
+       {"xdg-mime", "xdg-open", "gdbus", "notify-send"},
        {{kQueryXdgMime, {"", Error::New("exit status 4")}}},
        exe,
        true,
@@ -382,7 +384,7 @@ TEST(StatusTest, FillsTheRecordAndNotesInOrder) {
       {"failing gio mime",
        script,
        true,
-       {"gio", "gdbus"},
+       {"gio", "gdbus", "notify-send"},
        {{kQueryGio, {"", Error::New("exit status 2")}}},
        exe,
        true,
@@ -403,7 +405,7 @@ TEST(StatusTest, FillsTheRecordAndNotesInOrder) {
       {"gio mime without a default",
        script,
        true,
-       {"gio", "gdbus"},
+       {"gio", "gdbus", "notify-send"},
        {{kQueryGio, {gioFixture("gio_mime_none.txt"), {}}}},
        exe,
        true,
@@ -413,7 +415,7 @@ TEST(StatusTest, FillsTheRecordAndNotesInOrder) {
       {"partial support: the probe's note comes first",
        script,
        true,
-       {"gio"},
+       {"gio", "notify-send"},
        {{kQueryGio, {gioFixture("gio_mime_default.txt"), {}}}},
        exe,
        true,
@@ -429,7 +431,18 @@ TEST(StatusTest, FillsTheRecordAndNotesInOrder) {
        false,
        "",
        false,
-       {"Registration needs xdg-mime or gio.", "Opening folders needs xdg-open or gio open.", kRevealNote}},
+       {"Registration needs xdg-mime or gio.", "Opening folders needs xdg-open or gio open.", kRevealNote,
+        kNotifyNote}},
+      {"no notify-send: the last note says so",
+       script,
+       true,
+       {"xdg-mime", "gio", "xdg-open", "gdbus", "dbus-send"},
+       xdgMimeSays("folderbeacon.desktop\n"),
+       exe,
+       true,
+       "/opt/fb/folderbeacon",
+       true,
+       {"Desktop MIME default: folderbeacon.desktop", kNotifyNote}},
       {"a note ending in a blank is trimmed",
        "# folderbeacon-target= /x \n",
        true,
@@ -479,8 +492,10 @@ TEST(StatusTest, NotesTheReadErrorInThePlatformsWords) {
   ASSERT_TRUE(
       system::makeDirAll(home + "/.local/share/applications/folderbeacon.desktop", system::Access::kEveryone)
           .ok());
-  FakeTools tools{
-      {"xdg-mime", "xdg-open", "gdbus"}, {{kQueryXdgMime, {"folderbeacon.desktop", {}}}}, true, {}};
+  FakeTools tools{{"xdg-mime", "xdg-open", "gdbus", "notify-send"},
+                  {{kQueryXdgMime, {"folderbeacon.desktop", {}}}},
+                  true,
+                  {}};
 
   Result<status::Status> got = fakeManager(home, &tools).Status("/opt/x");
   ASSERT_TRUE(got.ok());
@@ -497,7 +512,7 @@ TEST(StatusTest, NamesEachLineOfTheListOfServersItSkips) {
   const std::string list = tmp.path() + "/etc/folderbeacon/servers";
   ASSERT_TRUE(system::makeDirAll(tmp.path() + "/etc/folderbeacon", system::Access::kEveryone).ok());
   spit(list, "# servers\nfs /smb\nfs/ /x\nfs/projects\n");
-  FakeTools tools{{"xdg-mime", "xdg-open", "gdbus"}, {{kQueryXdgMime, {"", {}}}}, true, {}};
+  FakeTools tools{{"xdg-mime", "xdg-open", "gdbus", "notify-send"}, {{kQueryXdgMime, {"", {}}}}, true, {}};
   Manager m = fakeManager(tmp.path() + "/home", &tools);
   m.sharePlaces.configDirs = {tmp.path() + "/none", tmp.path() + "/etc"};
   Result<status::Status> got = m.Status("/opt/x");
@@ -512,7 +527,7 @@ TEST(StatusTest, NamesEachLineOfTheListOfServersItSkips) {
 TEST(StatusTest, ChangesNothingOnDisk) {
   TempDir tmp;
   const std::string home = tmp.path() + "/home";
-  FakeTools tools{{"xdg-mime", "xdg-open", "gdbus"}, {{kQueryXdgMime, {"", {}}}}, true, {}};
+  FakeTools tools{{"xdg-mime", "xdg-open", "gdbus", "notify-send"}, {{kQueryXdgMime, {"", {}}}}, true, {}};
   Result<status::Status> got = fakeManager(home, &tools).Status("/opt/x");
   ASSERT_TRUE(got.ok());
   EXPECT_FALSE(std::filesystem::exists(home));

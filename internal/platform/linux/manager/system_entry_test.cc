@@ -172,7 +172,8 @@ TEST(SystemEntryTest, HasSystemHandlerLooksOnlyAtTheFiles) {
 TEST(StatusTest, TellsWhetherLinksReachTheSystemWideHandler) {
   const std::string exe = "/usr/bin/folderbeacon";
   const std::string script = "#!/bin/sh\n# folderbeacon-target=/home/u/fb\nexec '/home/u/fb' \"$1\"\n";
-  const std::set<std::string> tools = {"xdg-mime", "gio", "xdg-open", "gdbus", "dbus-send", exe};
+  const std::set<std::string> tools = {"xdg-mime",  "gio",         "xdg-open", "gdbus",
+                                       "dbus-send", "notify-send", exe};
   struct Case {
     std::string name;
     std::string systemExec;
