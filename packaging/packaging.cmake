@@ -186,7 +186,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # The program runs without the five desktop tools (it reports "unsupported"
 # and says which are missing), so they are recommended, not required; so is
 # desktop-file-utils, whose trigger adds the system-wide handler to the
-# desktop database (see README, "Deploying to many desktops").
+# desktop database (see docs/deploying.md).
 # The Wayland and X11 client libraries are loaded (dlopen) only to end the
 # launcher's startup sequence after a link: without them every link is shown
 # all the same, the busy cursor or pending launch only lasts until the
