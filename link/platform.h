@@ -29,6 +29,8 @@ struct LinkPlatform {
   std::string_view pathsNote;
   /// The usage lines of --strict.
   std::string_view strictUsage;
+  /// The usage text's last line, naming the manual; empty where none is installed.
+  std::string_view manual;
 };
 
 /// This platform's.

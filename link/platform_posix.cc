@@ -101,7 +101,8 @@ const LinkPlatform& ThisPlatform() {
       .actions = true,
       .shownIn = "local files in the file manager",
       .pathsNote = "",
-      .strictUsage = "  --strict              Refuse paths that do not exist\n"};
+      .strictUsage = "  --strict              Refuse paths that do not exist\n",
+      .manual = "Manual: man folderbeacon-link, and /usr/share/doc/folderbeacon/docs/links.md\n"};
   return kLinux;
 }
 

@@ -167,7 +167,9 @@ const LinkPlatform& ThisPlatform() {
           "  get the share's link, which works for every colleague.\n",
       .strictUsage =
           "  --strict              Refuse paths that do not exist (a UNC path is not\n"
-          "                        looked at: that would make Windows contact its server)\n"};
+          "                        looked at: that would make Windows contact its server)\n",
+      // The zip and the MSI carry the manual as README-Windows.md.
+      .manual = ""};
   return kWindows;
 }
 

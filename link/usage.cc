@@ -34,6 +34,7 @@ void writeUsage(std::FILE* out) {
         "  --list-actions        Tell where the action is installed\n");
   }
   put(out, "  -h, --help            Show this text\n");
+  put(out, platform.manual);
 }
 
 }  // namespace folderbeacon::link

@@ -14,6 +14,7 @@ void writeUsage(std::FILE* out) {
       "  <folderbeacon://...>   Treat the first arg as an incoming protocol URL\n"
       "  (no args)     Start the interactive installer and status console\n",
       out);
+  std::fputs(manual, out);
 }
 
 }  // namespace folderbeacon::main

@@ -3,7 +3,7 @@
 #   cmake --install build --prefix ~/.local    (or /usr/local, or /usr)
 #     bin/folderbeacon
 #     share/man/man1/folderbeacon.1.gz
-#     share/doc/folderbeacon/copyright, changelog.gz
+#     share/doc/folderbeacon/copyright, changelog.gz, README.md, docs/*.md
 #     <bash completions>/folderbeacon
 #     share/applications/folderbeacon.desktop, the system-wide handler, and
 #     "Copy FolderBeacon link" for every user of Nemo, Dolphin and Caja
@@ -64,12 +64,17 @@ foreach(page IN LISTS FOLDERBEACON_MAN_PAGES)
   folderbeacon_install_gzipped(${PROJECT_SOURCE_DIR}/man/${page} ${CMAKE_INSTALL_MANDIR}/man${section})
 endforeach()
 
-# --- Copyright and changelog ---------------------------------------------------
+# --- Copyright, changelog and the manual ---------------------------------------
 
 # Where Debian looks for them (share/doc/folderbeacon): the license in the
 # machine-readable copyright format, and the changelog of the releases.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 folderbeacon_install_gzipped(${PROJECT_SOURCE_DIR}/packaging/changelog ${CMAKE_INSTALL_DOCDIR})
+# The manual, as it stands in the source tree, so that its links between the
+# files resolve: README.md, and docs/ beside it (the pictures left out).
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+file(GLOB FOLDERBEACON_MANUAL CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+install(FILES ${FOLDERBEACON_MANUAL} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 # The administrator's list of file servers, as an example to copy into
 # /etc/xdg: the package itself puts nothing into /etc.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/servers.example DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
@@ -208,9 +213,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # The program runs without the five desktop tools (it reports "unsupported"
 # and says which are missing), so they are recommended, not required; so is
 # desktop-file-utils, whose trigger adds the system-wide handler to the
-# desktop database (see README, "Deploying to many desktops"), and
-# libnotify-bin, whose notify-send tells a link that cannot be shown (without
-# it the message goes to standard error only, and --check says so).
+# desktop database (see docs/deploying.md), and libnotify-bin, whose
+# notify-send tells a link that cannot be shown (without it the message goes
+# to standard error only, and --check says so).
 # The Wayland and X11 client libraries are loaded (dlopen) only to end the
 # launcher's startup sequence after a link: without them every link is shown
 # all the same, the busy cursor or pending launch only lasts until the

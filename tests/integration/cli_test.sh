@@ -29,7 +29,8 @@ usage=$(printf '%s\n' \
   '  --uninstall   Remove the folderbeacon:// protocol handler for the current user' \
   '  --check       Print installation and support status for this executable' \
   '  <folderbeacon://...>   Treat the first arg as an incoming protocol URL' \
-  '  (no args)     Start the interactive installer and status console'; echo x)
+  '  (no args)     Start the interactive installer and status console' \
+  'Manual: man folderbeacon, and /usr/share/doc/folderbeacon/README.md'; echo x)
 usage=${usage%x}
 console_end=$(printf 'FolderBeacon Interactive Manager\nVersion: dev\nExecutable: %s\nType `status` when you want to inspect installation and OS support.\n\nCommands: install (i), uninstall (u), status (s), help (h), quit (q)\n\nfolderbeacon> \n' "$exe"; echo x)
 console_end=${console_end%x}

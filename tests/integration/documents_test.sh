@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Links in documents, followed in the real applications: a flat ODF text that
 # the test writes, holding one link to "Q3 report, Zürich's #1 at 100%.txt"
-# in a folder whose name holds a blank, written as the README teaches (each
+# in a folder whose name holds a blank, written as docs/links.md teaches (each
 # path element encoded twice), and a PDF that LibreOffice exports from it.
 # One application per road by which a link leaves it:
 #

@@ -5,7 +5,7 @@
 # only service file is that manager's org.freedesktop.FileManager1 service,
 # and a desktop user that is not root (user nobody when the test runs as
 # root; otherwise the calling user) with the handler installed in a
-# throwaway HOME. Then three links, written as the README says (each path
+# throwaway HOME. Then three links, written as docs/links.md says (each path
 # element encoded twice), run through the installed launcher as the desktop
 # entry runs it:
 #
@@ -107,7 +107,7 @@ make_folder() {
 }
 
 # reveal WHAT PATH FOLDER [SELECTED]: fbm_reveal of the link to PATH, written
-# as the README teaches.
+# as docs/links.md teaches.
 reveal() {
   local what=$1 path=$2
   shift 2

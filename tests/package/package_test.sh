@@ -218,6 +218,9 @@ expect "copyright holds the license text of LICENSE" \
   cmp -s <(license_text "$doc/copyright") <(sed -n '/^Permission/,$p' "$source/LICENSE")
 expect "changelog's newest entry is version $version" \
   bash -c 'gzip -dc "$1" | head -n 1 | grep -q "^folderbeacon ($2) "' _ "$doc/changelog.gz" "$version"
+# The manual that the man pages and --help name, with its files side by side.
+expect "the manual is installed" cmp -s "$doc/README.md" "$source/README.md"
+expect "the manual's files are installed beside it" cmp -s "$doc/docs/links.md" "$source/docs/links.md"
 
 # --- Links for every user -----------------------------------------------------
 
