@@ -461,7 +461,8 @@ std::string devicePathOf(const Decoded& link) {
 // what refuses it names what the link says.
 Result<std::string> pathOf(const Decoded& link, Platform platform) {
   if (platform == Platform::kWindows) {
-    if (const std::string device = devicePathOf(link); !device.empty()) return normalizePath(device, platform);
+    if (const std::string device = devicePathOf(link); !device.empty())
+      return normalizePath(device, platform);
   }
   return normalizePath(pathText(link, platform), platform);
 }
