@@ -1,9 +1,10 @@
 // Revealing a target: ask the file manager over the session bus to show the
-// item, or, when the folder that holds it is missing too, the nearest
-// existing folder (gdbus, else dbus-send); failing that, open the nearest
-// existing folder (xdg-open, else gio open). Only exit statuses count; output is discarded.
-// The launcher's startup id goes with ShowItems; the openers find it where
-// the launcher left it, in the environment they inherit, and use it there.
+// item, or, when the folder that holds it is missing too, to open the
+// nearest existing folder (gdbus, else dbus-send); failing that, open the
+// nearest existing folder (xdg-open, else gio open). Only exit statuses
+// count; output is discarded. The launcher's startup id goes with ShowItems
+// or ShowFolders; the openers find it where the launcher left it, in the
+// environment they inherit, and use it there.
 #include <errno.h>
 #include <stdlib.h>
 #include <sys/stat.h>
