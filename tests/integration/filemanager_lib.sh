@@ -56,6 +56,10 @@
 #                                FOLDER's last name with WANT (one of them)
 #                                the only selected item; FBM_ANSWER: a
 #                                function run meanwhile
+#   fbm_reveal_alone WHAT LINK FOLDER [WANT...]
+#                                fbm_reveal, and no other window appears
+#                                with FOLDER's (an error dialog, titled or
+#                                not, is a window of its own)
 #   fbm_copy_by_action WANT      "Copy FolderBeacon link" from the keyboard
 #                                in FBM_WID: the clipboard must hold WANT
 
@@ -328,6 +332,12 @@ fbm_file_manager_running() {
     --method org.freedesktop.DBus.NameHasOwner org.freedesktop.FileManager1 2>>"$FBM_LOG")" = "(true,)" ]
 }
 
+# The ids of the visible top-level windows (menus too).
+_fbm_visible_windows() {
+  { timeout 5 xdotool search --onlyvisible --maxdepth 1 --class '' 2>/dev/null; } | sort -u
+}
+_fbm_window_added() { [ -n "$(comm -13 <(printf '%s\n' "$1") <(_fbm_visible_windows))" ]; }
+
 # fbm_reveal WHAT LINK FOLDER [WANT...]: follows LINK through the installed
 # launcher, as the desktop entry runs it; FolderBeacon must exit 0 without a
 # word on standard error, and a window titled FOLDER's last name must appear
@@ -388,11 +398,34 @@ fbm_reveal() {
   fi
 }
 
-# The ids of the visible top-level windows (menus too).
-_fbm_visible_windows() {
-  { timeout 5 xdotool search --onlyvisible --maxdepth 1 --class '' 2>/dev/null; } | sort -u
+
+# fbm_reveal_alone WHAT LINK FOLDER [WANT...]: fbm_reveal, and every
+# visible top-level window that appears from the link until FBM_SETTLE
+# seconds (default 2) after FOLDER's window is titled as FOLDER's is. The
+# managers' error dialogs ("Oops! Something went wrong.", "Could not find
+# …", Dolphin's "Error") are windows of their own; Caja's and Nemo's have no
+# title, so every window counts, named or not.
+fbm_reveal_alone() {
+  local what=$1 folder=$3 before title
+  before=$(_fbm_visible_windows)
+  fbm_reveal "$@" || return 1
+  title="^$(fbm_regex "${folder##*/}")( |\$)"
+  FBM_OTHER=""
+  _fbm_other_window() {
+    local w
+    for w in $(comm -13 <(printf '%s\n' "$before") <(_fbm_visible_windows)); do
+      [[ $(timeout 5 xdotool getwindowname "$w" 2>/dev/null) =~ $title ]] && continue
+      FBM_OTHER=$w
+      return 0
+    done
+    return 1
+  }
+  if fb_wait_until "${FBM_SETTLE:-2}" _fbm_other_window; then
+    fb_fail "$FBM_CURRENT, $what: besides \"${folder##*/}\", a window \"$(timeout 5 xdotool getwindowname "$FBM_OTHER" 2>/dev/null)\" appeared"
+    fbm_diagnose "$what"
+    return 1
+  fi
 }
-_fbm_window_added() { [ -n "$(comm -13 <(printf '%s\n' "$1") <(_fbm_visible_windows))" ]; }
 
 # fbm_copy_by_action WANT: in window FBM_WID, where the item is the only one
 # selected, opens the selection's context menu from the keyboard and chooses

@@ -5,7 +5,7 @@
 # only service file is that manager's org.freedesktop.FileManager1 service,
 # and a desktop user that is not root (user nobody when the test runs as
 # root; otherwise the calling user) with the handler installed in a
-# throwaway HOME. Then three links, written as docs/links.md says (each path
+# throwaway HOME. Then these links, written as docs/links.md says (each path
 # element encoded twice), run through the installed launcher as the desktop
 # entry runs it:
 #
@@ -13,11 +13,20 @@
 #     non-ASCII letters, in a folder whose name holds a blank: the bus starts
 #     the manager, which shows that folder with exactly that file selected;
 #   - a folder: its parent is shown with the folder selected;
-#   - a file that does not exist: a window on its folder appears (the
-#     manager shows the folder itself, or, where it answers with an error,
-#     FolderBeacon opens the folder).
+#   - a file that does not exist in a folder that does: a window on its
+#     folder appears (the manager shows the folder itself, or, where it
+#     answers with an error, FolderBeacon opens the folder);
+#   - a file two folders below what exists, Old projects/Gone/2026/plan.txt:
+#     a window on "Old projects";
+#   - a share link whose sub-folder was renamed,
+#     folderbeacon://fs/data/Gone%2520folder/x.txt, with the administrator's
+#     list saying that the shares of "fs" are mounted below a folder where
+#     "data" exists (a plain folder stands for the mount; no server is
+#     contacted): a window on "data".
 #
-# FolderBeacon must exit 0 with nothing on standard error each time. The
+# FolderBeacon must exit 0 with nothing on standard error each time. For
+# the last three, no other window may appear (fbm_reveal_alone): the
+# managers' error dialogs are windows of their own. The
 # selection is read the way a user would copy it: Ctrl+C in the window, then
 # the clipboard's text/uri-list must name exactly the one item. The log
 # shows each manager's time from the link to its window, cold (the bus
@@ -113,6 +122,12 @@ reveal() {
   shift 2
   fbm_reveal "$what" "$(fb_link_url "$path")" "$@"
 }
+# reveal_alone WHAT PATH FOLDER: the same through fbm_reveal_alone.
+reveal_alone() {
+  local what=$1 path=$2
+  shift 2
+  fbm_reveal_alone "$what" "$(fb_link_url "$path")" "$@"
+}
 
 app=$(fbd_copy_exe "Folder Beacon")
 # The actions name folderbeacon-link by its path, which the desktop user
@@ -134,6 +149,13 @@ for FBM_CURRENT in "${FBM_MANAGERS[@]}"; do
   # item to FolderBeacon's folder fallback (its entry is in the view).
   fbm_as_user timeout 20 xdg-mime default "${FBM_FOLDER_ENTRY[$current]}" inode/directory >>"$FBM_LOG" 2>&1
   docs=$HOME/Documents
+  # The administrator's list: every share of the server "fs" is mounted
+  # below $shares/fs (the round's view of the configuration folders holds it).
+  shares=$FBM_ROUND/shares
+  list=$XDG_CONFIG_DIRS/folderbeacon/servers
+  if ! mkdir -p "${list%/*}" || ! printf 'fs %s/fs/\n' "$shares" >"$list" || ! chmod -R a+rX "${list%/*}"; then
+    fb_die "cannot write the list"
+  fi
 
   if fbm_file_manager_running; then fb_fail "$current: org.freedesktop.FileManager1 has an owner before the first link"; fi
   make_folder "$docs/Quarterly reports"
@@ -171,8 +193,22 @@ for FBM_CURRENT in "${FBM_MANAGERS[@]}"; do
   fi
 
   make_folder "$docs/Archive"
-  if reveal "a missing file" "$docs/Archive/Q3 report, gone.txt" "$docs/Archive"; then
-    fb_log "ok $current: for a missing file it shows \"Archive\" ($FBM_TOOK s)"
+  if reveal_alone "a missing file" "$docs/Archive/Q3 report, gone.txt" "$docs/Archive"; then
+    fb_log "ok $current: for a missing file it shows \"Archive\", no other window ($FBM_TOOK s)"
+  fi
+
+  make_folder "$docs/Old projects"
+  if reveal_alone "below a missing folder" "$docs/Old projects/Gone/2026/plan.txt" "$docs/Old projects"; then
+    fb_log "ok $current: two folders below what exists it shows \"Old projects\", no other window ($FBM_TOOK s)"
+  fi
+
+  # A share in the administrator's folder (a plain folder stands for the
+  # mount) whose sub-folder was renamed.
+  if ! mkdir -p "$shares/fs/data" || ! touch "$shares/fs/data/${others[0]}" || ! chmod -R a+rX "$shares"; then
+    fb_die "cannot create $shares/fs/data"
+  fi
+  if fbm_reveal_alone "a share's missing folder" "folderbeacon://fs/data/Gone%2520folder/x.txt" "$shares/fs/data"; then
+    fb_log "ok $current: for a share's missing folder it shows \"data\", no other window ($FBM_TOOK s)"
   fi
 
   timings+=("$current: cold ${cold:-?} s, warm ${warm:-?} s")

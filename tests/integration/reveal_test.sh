@@ -9,7 +9,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 fb_setup "${1:?usage: reveal_test.sh PATH_TO_FOLDERBEACON}"
 
 T=$FB_ROOT/t
-mkdir -p "$T/dir" "$T/x" || fb_die "cannot create targets"
+# The folders that hold the CASES below exist: an item in a folder that
+# exists goes to ShowItems as itself, found or not.
+mkdir -p "$T/dir" "$T/x" "$T/My Files" "$T/back" "$T/ä" || fb_die "cannot create targets"
 : >"$T/dir/f.txt" || fb_die "cannot create targets"
 # The expected URIs below take $T as it is, which holds only safe bytes.
 [[ $T =~ ^[A-Za-z0-9/._-]+$ ]] || fb_die "unexpected bytes in $T"
@@ -30,7 +32,9 @@ run_fails() {
   fb_expect_file "$FB_STDERR" "launcher error: $2"
 }
 
-show_items() { printf '{"method":"ShowItems","uris":["%s"],"startup":""}\n' "$1"; }
+show_items() { show ShowItems "$1"; }
+# show METHOD URI: the record of METHOD (ShowItems, ShowFolders) with URI.
+show() { printf '{"method":"%s","uris":["%s"],"startup":""}\n' "$1" "$2"; }
 
 # Clears the recordings of the file manager and of the fakes.
 clear_records() {
@@ -80,8 +84,18 @@ done
 fb_log "a NUL byte in a name travels as %00"
 fb_link_tools gdbus
 clear_records
-run_ok "folderbeacon:$T/a%00b/c.txt"
-fb_expect_file "$FB_FM_RECORD" "$(show_items "file://$T/a%00b/c.txt")"
+run_ok "folderbeacon:$T/a%00b.txt"
+fb_expect_file "$FB_FM_RECORD" "$(show_items "file://$T/a%00b.txt")"
+
+fb_log "below a missing folder: the file manager opens the nearest existing folder"
+for link in "folderbeacon:$T/dir/gone/deeper/x.txt" "folderbeacon:$T/dir/f.txt/x" "folderbeacon:$T/a%00b/c.txt"; do
+  clear_records
+  run_ok "$link"
+  folder=$T/dir
+  [ "$link" = "folderbeacon:$T/a%00b/c.txt" ] && folder=$T
+  fb_expect_file "$FB_FM_RECORD" "$(show ShowFolders "file://$folder")"
+  fb_expect_file "$(fb_fake_calls xdg-open)"
+done
 
 fb_log "the launcher's startup id goes with ShowItems as one string; one that can only harm does not"
 # XDG_ACTIVATION_TOKEN, DESKTOP_STARTUP_ID ("-" for unset), the id that must
@@ -138,21 +152,26 @@ for refusal in none error; do
     fb_hide_tools gdbus dbus-send
     # shellcheck disable=SC2086  # one or two names
     fb_link_tools $reveal
-    while read -r name folder; do
+    # NAME, the folder opened and the call the file manager gets ("-" for
+    # none).
+    while read -r name folder method shown; do
+      [ "$folder" = - ] && folder=""
+      [ "$shown" = - ] && shown=""
       fb_log "refusal $refusal, $reveal: $T/$name opens $T$folder"
       clear_records
       run_ok "folderbeacon:$T/$name"
       fb_expect_file "$(fb_fake_calls xdg-open)" "$(fb_fake_call xdg-open "$T$folder")"
       if [ -n "${FB_FM_PID:-}" ]; then
         want=()
-        for tool in $reveal; do want+=("$(show_items "file://$T/$name")"); done
+        for tool in $reveal; do want+=("$(show "$method" "file://$T$shown")"); done
         fb_expect_file "$FB_FM_RECORD" "${want[@]}"
       fi
     done <<EOF
-dir /dir
-dir/f.txt /dir
-gone/x.txt 
-dir/f.txt/x /dir
+dir /dir ShowItems /dir
+dir/f.txt /dir ShowItems /dir/f.txt
+gone.txt - ShowItems /gone.txt
+gone/x.txt - ShowFolders -
+dir/f.txt/x /dir ShowFolders /dir
 EOF
   done
 done

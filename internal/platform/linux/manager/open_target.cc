@@ -1,8 +1,10 @@
 // Revealing a target: ask the file manager over the session bus to show the
-// item (gdbus, else dbus-send); failing that, open the nearest existing folder
-// (xdg-open, else gio open). Only exit statuses count; output is discarded.
-// The launcher's startup id goes with ShowItems; the openers find it where
-// the launcher left it, in the environment they inherit, and use it there.
+// item, or, when the folder that holds it is missing too, to open the
+// nearest existing folder (gdbus, else dbus-send); failing that, open the
+// nearest existing folder (xdg-open, else gio open). Only exit statuses
+// count; output is discarded. The launcher's startup id goes with ShowItems
+// or ShowFolders; the openers find it where the launcher left it, in the
+// environment they inherit, and use it there.
 #include <errno.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -34,6 +36,32 @@ std::string parentOf(const std::string& dir) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return dir.substr(0, slash);
+}
+
+// True when the folder that lexically holds `path` is a directory now, or
+// `path` has nothing above it ("/", ".").
+bool holderExists(const std::string& path) {
+  const std::string cleaned = base::CleanPath(path);
+  return cleaned == "/" || cleaned == "." || isDirectory(parentOf(cleaned));
+}
+
+// What the file manager is asked to show for `path`. An item in a folder
+// that exists, missing or not, goes to ShowItems as itself: all five file
+// managers show that folder (Thunar answers a missing item with an error,
+// and the folder fallback opens the folder). Under a folder that is missing
+// too, Nautilus, Nemo, Caja and Dolphin answer ShowItems with an error
+// dialog, so the file manager is asked instead to open the nearest existing
+// folder with ShowFolders, which all five do without one: the same window as
+// the folder fallback and as a missing file in that folder, with the startup
+// id. ShowItems of that folder would show its parent, one step further from
+// where the item was. Only local paths are looked at (stat(2)): a share's
+// files are among them only while it is mounted.
+std::vector<Attempt> fileManagerTools(const std::string& path, const std::string& startupID) {
+  if (!holderExists(path)) {
+    const Result<std::string> dir = fallbackDirectory(path);
+    if (dir.ok()) return showFolderTools(targetToFileURI(dir.value), startupID);
+  }
+  return revealTools(targetToFileURI(path), startupID);
 }
 
 }  // namespace
@@ -72,7 +100,7 @@ Error Manager::OpenTarget(const std::string& path) const {
   if (const std::string other = otherUsersRuntimeDir(path, sharePlaces.uid); !other.empty()) {
     return Error::New(base::Quote(path) + " is in another user's private folder " + base::Quote(other));
   }
-  Outcome reveal = tryInOrder(*this, revealTools(targetToFileURI(path), startupID));
+  Outcome reveal = tryInOrder(*this, fileManagerTools(path, startupID));
   if (reveal.succeeded) {
     endStartupSequence();
     return {};

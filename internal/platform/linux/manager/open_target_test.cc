@@ -140,7 +140,8 @@ TEST_F(FallbackDirectoryTest, WorkingDirectoryThatCannotBeNamed) {
   EXPECT_EQ(fallbackDirectory("/\x01missing").value, "/");
 }
 
-std::vector<std::string> gdbus(const std::string& list, const std::string& startupID = "") {
+std::vector<std::string> gdbus(const std::string& list, const std::string& startupID = "",
+                               const std::string& method = "ShowItems") {
   return {"gdbus",
           "call",
           "--session",
@@ -149,21 +150,30 @@ std::vector<std::string> gdbus(const std::string& list, const std::string& start
           "--object-path",
           "/org/freedesktop/FileManager1",
           "--method",
-          "org.freedesktop.FileManager1.ShowItems",
+          "org.freedesktop.FileManager1." + method,
           list,
           startupID};
 }
 
-std::vector<std::string> dbusSend(const std::string& array, const std::string& startupID = "string:") {
+std::vector<std::string> dbusSend(const std::string& array, const std::string& startupID = "string:",
+                                  const std::string& method = "ShowItems") {
   return {"dbus-send",
           "--session",
           "--print-reply",
           "--dest=org.freedesktop.FileManager1",
           "--type=method_call",
           "/org/freedesktop/FileManager1",
-          "org.freedesktop.FileManager1.ShowItems",
+          "org.freedesktop.FileManager1." + method,
           array,
           startupID};
+}
+
+// ShowFolders, through gdbus and dbus-send.
+std::vector<std::string> gdbusFolder(const std::string& list, const std::string& startupID = "") {
+  return gdbus(list, startupID, "ShowFolders");
+}
+std::vector<std::string> dbusSendFolder(const std::string& array, const std::string& startupID = "string:") {
+  return dbusSend(array, startupID, "ShowFolders");
 }
 
 std::vector<std::string> xdgOpen(const std::string& dir) { return {"xdg-open", dir}; }
@@ -175,29 +185,42 @@ Result<std::string> fails(const std::string& err) { return {"Error: noise on std
 const std::set<std::string> kAllFour = {"gdbus", "dbus-send", "xdg-open", "gio"};
 
 TEST(OpenTarget, TriesEachInstalledToolInOrderUntilOneSucceeds) {
-  const std::string missing = "/\x01missing/x.txt";
-  const std::string uri = "file:///%01missing/x.txt";
+  // A missing file in a folder that exists is offered to ShowItems as
+  // itself; under a missing folder, the nearest existing folder goes to
+  // ShowFolders. Both fall back to opening that folder.
+  TempDir tmp;
+  ASSERT_EQ(mkdir((tmp.path() + "/Docs").c_str(), 0700), 0);
+  spit(tmp.path() + "/Docs/a.txt", "");
+  const std::string missing = "/\x01missing.txt";
+  const std::string uri = "file:///%01missing.txt";
   const std::string parent = "/";
+  const std::string nested = tmp.path() + "/Docs/Gone/sub/x.txt";
+  const std::string docs = tmp.path() + "/Docs";
+  const std::string docsURI = targetToFileURI(docs);
   struct Case {
     std::string name;
+    std::string path;
     std::set<std::string> installed;
     std::map<std::string, Result<std::string>> failing;
     std::vector<std::vector<std::string>> calls;
     std::string err;  // "" for success
   };
   const Case cases[] = {
-      {"gdbus succeeds alone", kAllFour, {}, {gdbus("['" + uri + "']")}, ""},
+      {"gdbus succeeds alone", missing, kAllFour, {}, {gdbus("['" + uri + "']")}, ""},
       {"dbus-send after gdbus",
+       missing,
        kAllFour,
        {{"gdbus", fails("exit status 1")}},
        {gdbus("['" + uri + "']"), dbusSend("array:string:" + uri)},
        ""},
       {"folder after both reveals fail",
+       missing,
        kAllFour,
        {{"gdbus", fails("exit status 1")}, {"dbus-send", fails("exit status 1")}},
        {gdbus("['" + uri + "']"), dbusSend("array:string:" + uri), xdgOpen(parent)},
        ""},
       {"every tool fails",
+       missing,
        kAllFour,
        {{"gdbus", fails("signal: killed")},
         {"dbus-send", fails("exit status 1")},
@@ -208,28 +231,63 @@ TEST(OpenTarget, TriesEachInstalledToolInOrderUntilOneSucceeds) {
        "xdg-open fallback failed: signal: segmentation fault (core dumped); "
        "gio open fallback failed: fork/exec /usr/bin/gio: permission denied"},
       {"only found tools run and report",
+       missing,
        {"gdbus", "xdg-open"},
        {{"gdbus", fails("exit status 1")}, {"xdg-open", fails("exit status 3")}},
        {gdbus("['" + uri + "']"), xdgOpen(parent)},
        "gdbus ShowItems failed: exit status 1; xdg-open fallback failed: exit status 3"},
-      {"nothing installed", {}, {}, {}, "no supported Linux file-manager commands are available"},
-      {"dbus-send alone", {"dbus-send"}, {}, {dbusSend("array:string:" + uri)}, ""},
-      {"gio alone", {"gio"}, {}, {gioOpen(parent)}, ""},
+      {"nothing installed", missing, {}, {}, {}, "no supported Linux file-manager commands are available"},
+      {"dbus-send alone", missing, {"dbus-send"}, {}, {dbusSend("array:string:" + uri)}, ""},
+      {"gio alone", missing, {"gio"}, {}, {gioOpen(parent)}, ""},
       {"gio after xdg-open",
+       missing,
        {"xdg-open", "gio"},
        {{"xdg-open", fails("exit status 4")}},
        {xdgOpen(parent), gioOpen(parent)},
        ""},
       {"reveal tools missing, opener fails",
+       missing,
        {"gio"},
        {{"gio", fails("exit status 2")}},
        {gioOpen(parent)},
        "gio open fallback failed: exit status 2"},
+      {"missing folder: gdbus ShowFolders of the nearest",
+       nested,
+       kAllFour,
+       {},
+       {gdbusFolder("['" + docsURI + "']")},
+       ""},
+      {"missing folder: dbus-send after gdbus",
+       nested,
+       kAllFour,
+       {{"gdbus", fails("exit status 1")}},
+       {gdbusFolder("['" + docsURI + "']"), dbusSendFolder("array:string:" + docsURI)},
+       ""},
+      {"missing folder: every tool fails",
+       nested,
+       kAllFour,
+       {{"gdbus", fails("exit status 1")},
+        {"dbus-send", fails("exit status 2")},
+        {"xdg-open", fails("exit status 3")},
+        {"gio", fails("exit status 4")}},
+       {gdbusFolder("['" + docsURI + "']"), dbusSendFolder("array:string:" + docsURI), xdgOpen(docs),
+        gioOpen(docs)},
+       "gdbus ShowFolders failed: exit status 1; dbus-send ShowFolders failed: exit status 2; "
+       "xdg-open fallback failed: exit status 3; gio open fallback failed: exit status 4"},
+      {"missing folder: gio alone", nested, {"gio"}, {}, {gioOpen(docs)}, ""},
+      {"missing file in a folder that exists",
+       docs + "/gone.txt",
+       kAllFour,
+       {{"gdbus", fails("exit status 1")}, {"dbus-send", fails("exit status 1")}},
+       {gdbus("['" + docsURI + "/gone.txt']"), dbusSend("array:string:" + docsURI + "/gone.txt"),
+        xdgOpen(docs)},
+       ""},
+      {"below a file", docs + "/a.txt/x", {"gdbus"}, {}, {gdbusFolder("['" + docsURI + "']")}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeTools tools{c.installed, c.failing};
-    Error err = fakeManager("/home/u", &tools).OpenTarget(missing);
+    Error err = fakeManager("/home/u", &tools).OpenTarget(c.path);
     EXPECT_EQ(tools.commands, c.calls);
     EXPECT_EQ(err.ok(), c.err.empty());
     EXPECT_EQ(err.message(), c.err);
@@ -251,12 +309,12 @@ TEST(OpenTarget, PassesPathAsURIAndFolder) {
       {"/", "['file:///']", "array:string:file:///", "/"},
       {"", "['file:']", "array:string:file:", cwd},
       {"notes.\x01missing", "['file://notes.%01missing']", "array:string:file://notes.%01missing", cwd},
-      {"/\x01missing/it's here", "['file:///%01missing/it%27s%20here']",
-       "array:string:file:///%01missing/it%27s%20here", "/"},
+      {"/\x01missing it's here", "['file:///%01missing%20it%27s%20here']",
+       "array:string:file:///%01missing%20it%27s%20here", "/"},
       // dbus-send would split its array item at a comma; gdbus takes it as is.
-      {"/\x01missing/a,b,,c", "['file:///%01missing/a,b,,c']", "array:string:file:///%01missing/a%2Cb%2C%2Cc",
-       "/"},
-      {"/\x01missing/a\0b/c"s, "['file:///%01missing/a%00b/c']", "array:string:file:///%01missing/a%00b/c",
+      {"/\x01missing a,b,,c", "['file:///%01missing%20a,b,,c']",
+       "array:string:file:///%01missing%20a%2Cb%2C%2Cc", "/"},
+      {"/\x01missing a\0b"s, "['file:///%01missing%20a%00b']", "array:string:file:///%01missing%20a%00b",
        "/"},
   };
   for (const Case& c : cases) {
@@ -292,6 +350,14 @@ TEST(OpenTarget, HandsTheStartupIDToTheFileManagerAsOneStringNeverAnOption) {
     const std::vector<std::vector<std::string>> want = {gdbus("['file:///']", c.gdbusArg),
                                                         dbusSend("array:string:file:///", c.dbusSendArg)};
     EXPECT_EQ(tools.commands, want);
+    // ShowFolders of the nearest existing folder takes it the same way.
+    FakeTools folderTools{{"gdbus", "dbus-send", "xdg-open"}, {{"gdbus", fails("exit status 1")}}};
+    Manager folder = fakeManager("/home/u", &folderTools);
+    folder.startupID = c.startupID;
+    EXPECT_TRUE(folder.OpenTarget("/\x01missing/sub/x.txt").ok());
+    const std::vector<std::vector<std::string>> wantFolder = {
+        gdbusFolder("['file:///']", c.gdbusArg), dbusSendFolder("array:string:file:///", c.dbusSendArg)};
+    EXPECT_EQ(folderTools.commands, wantFolder);
   }
 }
 

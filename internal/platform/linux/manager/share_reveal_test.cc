@@ -18,7 +18,7 @@ using url_parser::ShareLink;
 
 const std::string kShowItems = "org.freedesktop.FileManager1.ShowItems";
 
-std::vector<std::string> gdbusShow(const std::string& uri) {
+std::vector<std::string> gdbusShow(const std::string& uri, const std::string& method = kShowItems) {
   return {"gdbus",
           "call",
           "--session",
@@ -27,9 +27,15 @@ std::vector<std::string> gdbusShow(const std::string& uri) {
           "--object-path",
           "/org/freedesktop/FileManager1",
           "--method",
-          kShowItems,
+          method,
           "['" + uri + "']",
           ""};
+}
+
+// The nearest existing folder, opened: where the folders that should hold
+// the item are missing too.
+std::vector<std::string> gdbusShowFolder(const std::string& uri) {
+  return gdbusShow(uri, "org.freedesktop.FileManager1.ShowFolders");
 }
 
 std::vector<std::string> dbusSendShow(const std::string& uri) {
@@ -133,13 +139,14 @@ TEST_F(ShareRevealTest, RevealsAtTheFirstPlaceThatApplies) {
   };
   const Case cases[] = {
       {"a folder /SERVER/SHARE: the link's own path, as for every link",
-       [] {},
+       [&] { mkdirs(tmp_ / "Q3"); },
        {localServer, localShare, "Q3/report.pdf"},
        {gdbusShow("file://" + tmp_.path() + "/Q3/report.pdf")}},
       {"the user's GVfs mount of the share, whatever its other keys and letter case",
        [&] {
          mountGvfs("smb-share:server=fs,share=other");
          mountGvfs("smb-share:server=fs,share=projects,user=bob");
+         mkdirs(gvfs + "/smb-share:server=fs,share=projects,user=bob/Q3");
        },
        {"FS", "Projects", "Q3/my report.pdf"},
        {gdbusShow("file://" + gvfs + "/smb-share:server=fs,share=projects,user=bob/Q3/my%20report.pdf")}},
@@ -166,8 +173,12 @@ TEST_F(ShareRevealTest, RevealsAtTheFirstPlaceThatApplies) {
        {startFileManager(), ownerOf("org.freedesktop.FileManager1"), gdbusShow("smb://fs/projects/x")}},
       {"a folder /SERVER that no one knows as a server: the link's own path, as for every link",
        [] {},
+       {localServer, "fb-no-such-share", ""},
+       {gdbusShow("file:///" + localServer + "/fb-no-such-share")}},
+      {"the same below a missing folder: the nearest existing folder, as for every link",
+       [] {},
        {localServer, "fb-no-such-share", "gone/report.pdf"},
-       {gdbusShow("file:///" + localServer + "/fb-no-such-share/gone/report.pdf")}},
+       {gdbusShowFolder("file:///" + localServer)}},
       {"a folder /SERVER whose name the administrator lists as a server: the server",
        [&] { spit(tmp_ / "etc2/folderbeacon/servers", localServer + "\n"); },
        {localServer, "fb-no-such-share", "x"},
@@ -183,10 +194,21 @@ TEST_F(ShareRevealTest, RevealsAtTheFirstPlaceThatApplies) {
       {"the administrator's folder of the server's shares, where autofs mounts them",
        [&] {
          spit(tmp_ / "etc2/folderbeacon/servers", "fs " + local + "/smb/\n");
-         mkdirs(local + "/smb/projects");
+         mkdirs(local + "/smb/projects/Q3");
        },
        {"fs", "projects", "Q3/report.pdf"},
        {gdbusShow("file://" + local + "/smb/projects/Q3/report.pdf")}},
+      {"a renamed folder of a share in the administrator's folder: the share's nearest existing folder",
+       [&] {
+         spit(tmp_ / "etc2/folderbeacon/servers", "fs " + local + "/smb/\n");
+         mkdirs(local + "/smb/data");
+       },
+       {"fs", "data", "Gone folder/x.txt"},
+       {gdbusShowFolder("file://" + local + "/smb/data")}},
+      {"a renamed folder in the user's GVfs mount: the share's nearest existing folder",
+       [&] { mountGvfs("smb-share:server=fs,share=data"); },
+       {"fs", "data", "Gone folder/x.txt"},
+       {gdbusShowFolder("file://" + gvfs + "/smb-share:server=fs,share=data")}},
       {"the share's own line before its server's, in either list",
        [&] {
          mkdirs(tmp_ / "etc1/folderbeacon");
@@ -298,6 +320,7 @@ TEST_F(ShareRevealTest, ThunarMountsTheShareWithItsDialogThenShowsTheFile) {
     m.run = [&](const std::string& name, const std::vector<std::string>& args) {
       if (answered && args.size() > 7 && args[7] == "org.xfce.FileManager.LaunchFiles") {
         EXPECT_EQ(mkdir(mount.c_str(), 0700), 0);
+        EXPECT_EQ(mkdir((mount + "/Q3").c_str(), 0700), 0);
       }
       return run(name, args);
     };

@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::string_view kFileManagerName = "org.freedesktop.FileManager1";
 constexpr std::string_view kFileManagerPath = "/org/freedesktop/FileManager1";
-constexpr std::string_view kShowItems = "org.freedesktop.FileManager1.ShowItems";
+constexpr std::string_view kInterface = "org.freedesktop.FileManager1.";
 
 // gdbus parses each argument as GVariant text, and an argument that starts
 // with "-" as an option; a startup id therefore goes in as a quoted GVariant
@@ -49,7 +49,10 @@ std::string markupText(const std::string& text) {
   return out;
 }
 
-std::vector<std::string> gdbusShowItemsArgs(const std::string& uri, const std::string& startupID) {
+// A call of `method` (ShowItems or ShowFolders), which takes a list of URIs
+// and a startup id.
+std::vector<std::string> gdbusShowArgs(std::string_view method, const std::string& uri,
+                                       const std::string& startupID) {
   return {"call",
           "--session",
           "--dest",
@@ -57,7 +60,7 @@ std::vector<std::string> gdbusShowItemsArgs(const std::string& uri, const std::s
           "--object-path",
           std::string(kFileManagerPath),
           "--method",
-          std::string(kShowItems),
+          std::string(kInterface) + std::string(method),
           "['" + uri + "']",
           gdbusString(startupID)};
 }
@@ -66,7 +69,8 @@ std::vector<std::string> gdbusShowItemsArgs(const std::string& uri, const std::s
 // through its exit status, with --print-reply. Its "array:string:" splits
 // the value at every comma with no escape, so commas go in as %2C, which
 // names the same file. "string:" takes the rest of its argument as it is.
-std::vector<std::string> dbusSendShowItemsArgs(const std::string& uri, const std::string& startupID) {
+std::vector<std::string> dbusSendShowArgs(std::string_view method, const std::string& uri,
+                                          const std::string& startupID) {
   std::string item;
   item.reserve(uri.size());
   for (char c : uri) {
@@ -81,7 +85,7 @@ std::vector<std::string> dbusSendShowItemsArgs(const std::string& uri, const std
           "--dest=" + std::string(kFileManagerName),
           "--type=method_call",
           std::string(kFileManagerPath),
-          std::string(kShowItems),
+          std::string(kInterface) + std::string(method),
           "array:string:" + item,
           "string:" + startupID};
 }
@@ -89,8 +93,13 @@ std::vector<std::string> dbusSendShowItemsArgs(const std::string& uri, const std
 }  // namespace
 
 std::vector<Attempt> revealTools(const std::string& uri, const std::string& startupID) {
-  return {{"gdbus", gdbusShowItemsArgs(uri, startupID), "gdbus ShowItems failed: "},
-          {"dbus-send", dbusSendShowItemsArgs(uri, startupID), "dbus-send ShowItems failed: "}};
+  return {{"gdbus", gdbusShowArgs("ShowItems", uri, startupID), "gdbus ShowItems failed: "},
+          {"dbus-send", dbusSendShowArgs("ShowItems", uri, startupID), "dbus-send ShowItems failed: "}};
+}
+
+std::vector<Attempt> showFolderTools(const std::string& uri, const std::string& startupID) {
+  return {{"gdbus", gdbusShowArgs("ShowFolders", uri, startupID), "gdbus ShowFolders failed: "},
+          {"dbus-send", dbusSendShowArgs("ShowFolders", uri, startupID), "dbus-send ShowFolders failed: "}};
 }
 
 std::vector<Attempt> thunarLaunchTools(const std::string& uri, const std::string& startupID) {

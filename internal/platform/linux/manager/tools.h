@@ -25,6 +25,9 @@ struct Attempt {
 /// Show the item whose file URI is `uri` selected: gdbus, then dbus-send;
 /// `startupID` (printable ASCII, or "") goes to the file manager as it is.
 std::vector<Attempt> revealTools(const std::string& uri, const std::string& startupID);
+/// Open the folder whose file URI is `uri` in the file manager's window:
+/// ShowFolders through gdbus, then dbus-send, as revealTools.
+std::vector<Attempt> showFolderTools(const std::string& uri, const std::string& startupID);
 /// Thunar's own way to open `uri`, which mounts a share with its dialog
 /// first: org.xfce.FileManager.LaunchFiles through gdbus. It launches what
 /// it is given, so `uri` must be a folder: a share's root.
