@@ -38,11 +38,8 @@ for name in "${names[@]}"; do printf 'x\n' >"$files/$name"; done
 
 fbw_start
 
-install_dir=$WINEPREFIX/drive_c/Program\ Files/FolderBeacon
-mkdir -p -- "$install_dir" || fb_die "cannot create $install_dir"
-cp -- "$FB_EXE" "$install_dir/folderbeacon.exe" || fb_die "cannot copy folderbeacon.exe"
-cp -- "$linkw_exe" "$install_dir/folderbeacon-linkw.exe" || fb_die "cannot copy folderbeacon-linkw.exe"
-cp -- "$handler_exe" "$install_dir/folderbeaconw.exe" || fb_die "cannot copy folderbeaconw.exe"
+fbw_unpack "$FB_EXE" "$handler_exe" "$linkw_exe"
+install_dir=$FBW_INSTALL_DIR
 exe=$install_dir/folderbeacon.exe
 fbw_run 60 winepath -w "$install_dir/folderbeacon-linkw.exe"
 linkw_windows=$(tr -d '\r\n' <"$FB_STDOUT")

@@ -68,12 +68,8 @@ fbw_plant_programs "$files/programs" "$marker"
 fbw_start
 
 # Installed where a user would unpack it: the command holds a blank.
-install_dir=$WINEPREFIX/drive_c/Program\ Files/FolderBeacon
-mkdir -p -- "$install_dir" || fb_die "cannot create $install_dir"
-cp -- "$FB_EXE" "$install_dir/folderbeacon.exe" || fb_die "cannot copy folderbeacon.exe into the prefix"
-cp -- "$handler_exe" "$install_dir/folderbeaconw.exe" || fb_die "cannot copy folderbeaconw.exe into the prefix"
-# Explorer's "Copy FolderBeacon link" runs the program beside it.
-cp -- "${link_exe%/*}/folderbeacon-linkw.exe" "$install_dir/" || fb_die "cannot copy folderbeacon-linkw.exe"
+fbw_unpack "$FB_EXE" "$handler_exe" "${link_exe%/*}/folderbeacon-linkw.exe"
+install_dir=$FBW_INSTALL_DIR
 exe=$install_dir/folderbeacon.exe
 handler=$install_dir/folderbeaconw.exe
 fbw_run 60 winepath -w "$exe"

@@ -51,6 +51,11 @@
 #                              DIR/setup.exe (a copy of run_marker MARKER)
 #                              and DIR/install.bat, which leave NAME.ran
 #                              beside themselves if anything runs them
+#   fbw_unpack FOLDERBEACON_EXE FOLDERBEACONW_EXE LINKW_EXE
+#                              the three programs that --install needs
+#                              copied, as a user unpacks the zip, into
+#                              C:\Program Files\FolderBeacon of the prefix
+#                              (FBW_INSTALL_DIR, its Linux path)
 #   fbw_reg_value KEY /ve | KEY /v NAME
 #                              the data of one REG_SZ value, in REG_VALUE
 #                              (status 1 when there is none)
@@ -214,4 +219,13 @@ fbw_unwatch_consoles() {
   fb_expect_eq "probe watch: exit status" "$?" 0 || cat -- "${FBW_WATCH_OUT%.out}.err" >&2
   # shellcheck disable=SC2034  # read by the test scripts
   CONSOLES=$(awk -F'\t' '$1 == "seen" { print $3 }' "$FBW_WATCH_OUT")
+}
+
+fbw_unpack() {
+  FBW_INSTALL_DIR=$WINEPREFIX/drive_c/Program\ Files/FolderBeacon
+  mkdir -p -- "$FBW_INSTALL_DIR" || fb_die "cannot create $FBW_INSTALL_DIR"
+  local names=(folderbeacon.exe folderbeaconw.exe folderbeacon-linkw.exe) i
+  for i in 0 1 2; do
+    cp -- "${@:i+1:1}" "$FBW_INSTALL_DIR/${names[i]}" || fb_die "cannot copy ${names[i]} into the prefix"
+  done
 }
