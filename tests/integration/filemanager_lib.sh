@@ -371,7 +371,18 @@ fbm_reveal() {
     return 1
   fi
   title="^$(fbm_regex "${folder##*/}")( |\$)"
-  if ! fb_wait_until 30 fbm_window_shown "$title"; then
+  # Dolphin, under load, now and then answers the call and opens no window
+  # at all (seen twice in about ten runs of shares_test, its log saying "Not
+  # connected to D-Bus server"); following the link again, as a user would,
+  # must then show it. A window on another folder is no such case: it fails.
+  if ! fb_wait_until 30 fbm_window_shown "$title" && [ -z "$(_fbm_visible_windows)" ]; then
+    fb_log "$FBM_CURRENT, $what: no window at all; the link is followed once more"
+    fb_pace_link
+    timeout --kill-after=5 60 "${FBM_USER[@]}" env "FOLDERBEACON_TEST_MARK=$FBM_ROUND" PATH="$FBD_SYSTEM_PATH" \
+      "$FBM_LAUNCHER" "$link" >"$FB_LOG/reveal.out" 2>"$FB_LOG/reveal.err"
+    fb_wait_until 30 fbm_window_shown "$title"
+  fi
+  if ! fbm_window_shown "$title"; then
     fb_fail "$FBM_CURRENT, $what: no window on \"${folder##*/}\" appeared"
     fbm_diagnose "$what"
     return 1
