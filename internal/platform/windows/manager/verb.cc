@@ -42,8 +42,8 @@ std::string VerbProgramBeside(std::string_view executablePath) {
 }
 
 bool IsVerbProgram(std::string_view program) {
-  const size_t slash = program.find_last_of("\\/");
-  return base::EqualFold(slash == std::string_view::npos ? program : program.substr(slash + 1), kVerbProgram);
+  // The same folder with kVerbProgram for its file name.
+  return base::EqualFold(program, ProgramBeside(program, kVerbProgram));
 }
 
 std::string VerbCommand(std::string_view program, std::string_view verbClass) {
